@@ -6,6 +6,7 @@ namespace {
 
 struct ToAnsiCase {
     const char* name;
+    friend void PrintTo(const ToAnsiCase& c, std::ostream* os) { *os << c.name; }
     std::string utf8;
     std::string ansi;
 };

@@ -6,6 +6,7 @@ namespace {
 
 struct EscapeCase {
     const char* name;
+    friend void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
     std::string in;
     std::string id;
     std::string path;

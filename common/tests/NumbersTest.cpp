@@ -8,6 +8,7 @@ namespace {
 struct GoodCase {
     std::string text;
     std::int64_t value;
+    friend void PrintTo(const GoodCase& c, std::ostream* os) { *os << c.text; }
 };
 
 class StrToIntGood : public testing::TestWithParam<GoodCase> {};
@@ -20,7 +21,8 @@ TEST_P(StrToIntGood, Parses) {
 INSTANTIATE_TEST_SUITE_P(Cases, StrToIntGood, testing::Values(
     GoodCase{"0", 0}, GoodCase{"3107", 3107}, GoodCase{"+80", 80}, GoodCase{"-5", -5},
     GoodCase{"007", 7}, GoodCase{"2147483647", 2147483647},
-    GoodCase{"-2147483648", -2147483648LL}));
+    GoodCase{"-2147483648", -2147483648LL}),
+    [](const auto& info) { return std::to_string(info.index); });
 
 class StrToIntBad : public testing::TestWithParam<std::string> {};
 
@@ -35,7 +37,8 @@ TEST_P(StrToIntBad, FailsNamingTheText) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StrToIntBad, testing::Values(
     "abc", "", "-", "+", " 1", "1 ", "12a", "0x10", "$10", "2147483648", "-2147483649",
-    "1.5", "--1", "99999999999999999999"));
+    "1.5", "--1", "99999999999999999999"),
+    [](const auto& info) { return std::to_string(info.index); });
 
 TEST(StrToInt64, Range) {
     EXPECT_EQ(orvane::StrToInt64("9223372036854775807"), INT64_MAX);

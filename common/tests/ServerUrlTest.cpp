@@ -8,6 +8,7 @@ namespace {
 
 struct UrlCase {
     const char* name;
+    friend void PrintTo(const UrlCase& c, std::ostream* os) { *os << c.name; }
     orvane::ServerEndpoint endpoint;
     std::string id;
     std::string tail;
@@ -52,6 +53,7 @@ TEST(ServerUrl, EmptyHostFails) {
 
 struct ContentTypeCase {
     const char* value;
+    friend void PrintTo(const ContentTypeCase& c, std::ostream* os) { *os << c.value; }
     bool xml;
     bool jpeg;
 };
@@ -73,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContentTypeTest, testing::Values(
     ContentTypeCase{"image/jpeg", false, true},
     ContentTypeCase{"image/JPEG", false, false},
     ContentTypeCase{"multipart/x-mixed-replace; x=text/xml jpeg", true, true},
-    ContentTypeCase{"", false, false}));
+    ContentTypeCase{"", false, false}),
+    [](const auto& info) { return std::to_string(info.index); });
 
 } // namespace

@@ -22,10 +22,14 @@ public:
     bool isElement() const;
     // The element's name (local name as written, prefix included); empty for a non-element.
     std::string name() const;
+    // name() == name, without building a string (for walks over large documents).
+    bool hasName(std::string_view name) const;
 
     // Text of an element: "" without child nodes; the text of a single text or CDATA child;
     // anything else throws Error("Element does not contain a single text node").
     std::string text() const;
+    // The same text as a view into the document (valid while the document lives), same failure.
+    std::string_view textView() const;
 
     // First child element with this exact name; null when there is none (nothing is created).
     XmlNode child(std::string_view name) const;
