@@ -1,0 +1,244 @@
+#include "Server.h"
+
+#include <array>
+#include <chrono>
+#include <utility>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include "RequestHandler.h"
+
+namespace orvane::sim {
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kHeaderLimit = 16 * 1024;
+constexpr std::uint64_t kBodyLimit = 4 * 1024 * 1024;
+constexpr auto kIdleTimeout = 120s;
+constexpr auto kWriteTimeout = 60s;
+
+bool isParseError(const beast::error_code& ec) {
+    return ec.category() == http::make_error_code(http::error::bad_target).category();
+}
+
+// One keep-alive connection. Its handlers run on the connection's strand, one at a time; the
+// session lives as long as an operation of it is pending.
+class Session final : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket&& socket, RequestHandler& handler, bool log)
+        : m_stream(std::move(socket)), m_timer(m_stream.get_executor()), m_handler(handler), m_log(log) {}
+
+    void start() {
+        net::dispatch(m_stream.get_executor(), beast::bind_front_handler(&Session::read, shared_from_this()));
+    }
+
+private:
+    void read() {
+        m_parser.emplace();
+        m_parser->header_limit(kHeaderLimit);
+        m_parser->body_limit(kBodyLimit);
+        m_stream.expires_after(kIdleTimeout);
+        http::async_read(m_stream, m_buffer, *m_parser, beast::bind_front_handler(&Session::onRead, shared_from_this()));
+    }
+
+    void onRead(beast::error_code ec, std::size_t) {
+        if (ec == http::error::end_of_stream || ec == http::error::partial_message)
+            return close();
+        if (ec && isParseError(ec)) {
+            m_reply = Reply{};
+            m_reply.status = ec == http::error::body_limit ? 413 : 400;
+            m_reply.contentType = "text/plain; charset=utf-8";
+            m_reply.body = std::make_shared<const std::string>(ec.message() + "\n");
+            m_keepAlive = false;
+            m_head = false;
+            if (m_log)
+                std::fprintf(stderr, "orvane-sim: bad request: %s\n", ec.message().c_str());
+            return send();
+        }
+        if (ec)
+            return close(); // time-out, reset, shutdown
+
+        auto& req = m_parser->get();
+        Request request;
+        request.method = std::string(req.method_string());
+        request.target = std::string(req.target());
+        request.authorization = std::string(req[http::field::authorization]);
+        request.body = std::move(req.body());
+        m_keepAlive = req.keep_alive();
+        m_head = req.method() == http::verb::head;
+        m_reply = m_handler.handle(request);
+        if (m_log)
+            std::fprintf(stderr, "orvane-sim: %s %s -> %d (%zu bytes)\n", request.method.c_str(),
+                         request.target.c_str(), m_reply.status, m_reply.body ? m_reply.body->size() : 0);
+        if (m_reply.latencyMs > 0) {
+            m_timer.expires_after(std::chrono::milliseconds(m_reply.latencyMs));
+            return m_timer.async_wait([self = shared_from_this()](beast::error_code) { self->send(); });
+        }
+        send();
+    }
+
+    void send() {
+        const std::size_t bodySize = m_reply.body ? m_reply.body->size() : 0;
+        m_headText = "HTTP/1.1 " + std::to_string(m_reply.status) + " " + std::string(reasonPhrase(m_reply.status)) +
+                     "\r\nServer: orvane-sim\r\n";
+        if (!m_reply.contentType.empty())
+            m_headText += "Content-Type: " + m_reply.contentType + "\r\n";
+        m_headText += "Content-Length: " + std::to_string(bodySize) + "\r\n";
+        for (const auto& [name, value] : m_reply.headers)
+            m_headText += name + ": " + value + "\r\n";
+        if (m_reply.drop)
+            m_keepAlive = false;
+        m_headText += m_keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+
+        std::size_t bodyPart = m_head ? 0 : bodySize;
+        if (m_reply.drop)
+            bodyPart = bodySize / 2;
+        m_stream.expires_after(kWriteTimeout);
+        if (m_reply.stallMs > 0) {
+            return net::async_write(m_stream, net::buffer(m_headText),
+                                    [self = shared_from_this(), bodyPart](beast::error_code ec, std::size_t) {
+                                        if (ec)
+                                            return self->close();
+                                        self->m_timer.expires_after(std::chrono::milliseconds(self->m_reply.stallMs));
+                                        self->m_timer.async_wait([self, bodyPart](beast::error_code) {
+                                            self->m_stream.expires_after(kWriteTimeout);
+                                            self->writeBody(bodyPart);
+                                        });
+                                    });
+        }
+        const std::array<net::const_buffer, 2> buffers{
+            net::buffer(m_headText), net::buffer(m_reply.body ? m_reply.body->data() : nullptr, bodyPart)};
+        net::async_write(m_stream, buffers, beast::bind_front_handler(&Session::onWrite, shared_from_this()));
+    }
+
+    void writeBody(std::size_t bodyPart) {
+        net::async_write(m_stream, net::buffer(m_reply.body ? m_reply.body->data() : nullptr, bodyPart),
+                         beast::bind_front_handler(&Session::onWrite, shared_from_this()));
+    }
+
+    void onWrite(beast::error_code ec, std::size_t) {
+        if (ec || !m_keepAlive)
+            return close();
+        m_reply = Reply{};
+        read();
+    }
+
+    void close() {
+        beast::error_code ignored;
+        m_stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        m_stream.close();
+    }
+
+    beast::tcp_stream m_stream;
+    net::steady_timer m_timer;
+    beast::flat_buffer m_buffer;
+    std::optional<http::request_parser<http::string_body>> m_parser;
+    RequestHandler& m_handler;
+    bool m_log;
+    Reply m_reply;
+    std::string m_headText;
+    bool m_keepAlive = false;
+    bool m_head = false;
+};
+
+} // namespace
+
+struct Server::Impl {
+    RequestHandler& handler;
+    ServerOptions options;
+    net::io_context ioc;
+    tcp::acceptor acceptor{net::make_strand(ioc)};
+    net::steady_timer acceptRetry{acceptor.get_executor()};
+
+    Impl(RequestHandler& h, const ServerOptions& o) : handler(h), options(o) {}
+
+    void accept() {
+        acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+            if (ec == net::error::operation_aborted || !acceptor.is_open())
+                return;
+            if (ec) {
+                // Out of descriptors or the like: back off instead of spinning.
+                acceptRetry.expires_after(50ms);
+                acceptRetry.async_wait([this](beast::error_code e) {
+                    if (!e)
+                        accept();
+                });
+                return;
+            }
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<Session>(std::move(socket), handler, options.log)->start();
+            accept();
+        });
+    }
+};
+
+Server::Server(RequestHandler& handler, const ServerOptions& options)
+    : m_impl(std::make_unique<Impl>(handler, options)) {
+    beast::error_code ec;
+    tcp::resolver resolver(m_impl->ioc);
+    const auto results = resolver.resolve(options.host, options.port, tcp::resolver::passive, ec);
+    if (ec || results.empty())
+        throw std::runtime_error("cannot resolve '" + options.host + ":" + options.port + "': " + ec.message());
+    const tcp::endpoint endpoint = results.begin()->endpoint();
+    auto& a = m_impl->acceptor;
+    a.open(endpoint.protocol(), ec);
+    if (!ec)
+        a.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec)
+        a.bind(endpoint, ec);
+    if (!ec)
+        a.listen(net::socket_base::max_listen_connections, ec);
+    if (ec)
+        throw std::runtime_error("cannot listen on " + options.host + ":" + options.port + ": " + ec.message());
+}
+
+Server::~Server() = default;
+
+std::string Server::host() const { return m_impl->acceptor.local_endpoint().address().to_string(); }
+unsigned short Server::port() const { return m_impl->acceptor.local_endpoint().port(); }
+
+void Server::run(bool handleSignals) {
+    net::signal_set signals(m_impl->ioc);
+    if (handleSignals) {
+        signals.add(SIGINT);
+        signals.add(SIGTERM);
+        signals.async_wait([this](beast::error_code ec, int) {
+            if (!ec)
+                stop();
+        });
+    }
+    net::dispatch(m_impl->acceptor.get_executor(), [this] { m_impl->accept(); });
+    int threads = m_impl->options.threads;
+    if (threads <= 0)
+        threads = static_cast<int>(std::max(2u, std::min(8u, std::thread::hardware_concurrency())));
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i)
+        pool.emplace_back([this] { m_impl->ioc.run(); });
+    m_impl->ioc.run();
+    for (auto& t : pool)
+        t.join();
+}
+
+void Server::stop() {
+    net::post(m_impl->acceptor.get_executor(), [this] {
+        beast::error_code ignored;
+        m_impl->acceptor.close(ignored);
+        m_impl->acceptRetry.cancel();
+        m_impl->ioc.stop();
+    });
+}
+
+} // namespace orvane::sim
