@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "CallRecorder.h"
+#include "TandrilLiveVideoAx.h"
+#include "UMain.h"
+
+using namespace orvane::com;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kTestControls = LIVEHOST_TEST_CONTROLS;
+
+// Answers every modal box that comes up (by its OK button) and keeps its text.
+class BoxAnswerer final {
+public:
+    BoxAnswerer()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            m_texts << box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        m_timer.start(5);
+    }
+    const QStringList& texts() const { return m_texts; }
+
+private:
+    QTimer m_timer;
+    QStringList m_texts;
+};
+
+ComPtr<ICallRecorder> recorderOf(const TForm1& form)
+{
+    ComPtr<ICallRecorder> recorder;
+    form.control()->OleObject()->QueryInterface(IID_ICallRecorder, recorder.receive());
+    return recorder;
+}
+
+QStringList logOf(const ComPtr<ICallRecorder>& recorder)
+{
+    UniqueBstr log;
+    recorder->GetLog(log.receive());
+    return QString::fromStdU16String(std::u16string(log.view())).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void scriptFailure(const ComPtr<ICallRecorder>& recorder, const char16_t* method, HRESULT code,
+                   const char16_t* description)
+{
+    UniqueBstr name(method);
+    UniqueBstr text(description);
+    recorder->SetFailure(name.get(), code, text.get());
+}
+
+class FormTest : public testing::Test {
+protected:
+    QString settingsPath() const { return m_dir.filePath(QStringLiteral("settings.ini")); }
+    std::unique_ptr<TForm1> makeForm()
+    {
+        return std::make_unique<TForm1>(settingsPath(), kTestControls);
+    }
+    void press(TForm1& form, int index)
+    {
+        form.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(index);
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(FormTest, FirstRunLoadsNothingAndSavesOnDestructionBeforeRelease)
+{
+    auto form = makeForm();
+    form->show();
+    auto recorder = recorderOf(*form);
+    ASSERT_TRUE(recorder);
+    form.reset();
+    EXPECT_EQ(logOf(recorder),
+              QStringList({QStringLiteral("Load 00 08 00 00 c5 3f 00 00 f4 32 00 00"),
+                           QStringLiteral("CreateControlWindow"),
+                           QStringLiteral("SaveSettings VT_BSTR ") + settingsPath(),
+                           QStringLiteral("Close")}));
+}
+
+TEST_F(FormTest, ExistingSettingsFileIsLoadedWhenShown)
+{
+    QFile file(settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    auto form = makeForm();
+    auto recorder = recorderOf(*form);
+    EXPECT_FALSE(logOf(recorder).contains(QStringLiteral("LoadSettings VT_BSTR ") + settingsPath()));
+    form->show();
+    EXPECT_TRUE(logOf(recorder).contains(QStringLiteral("LoadSettings VT_BSTR ") + settingsPath()));
+}
+
+TEST_F(FormTest, WindowAndControlsAsDesigned)
+{
+    auto form = makeForm();
+    auto* combo = form->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    ASSERT_EQ(combo->count(), 16);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(combo->itemText(i), QString::number(i + 1));
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_FALSE(combo->isEditable());
+    EXPECT_EQ(form->findChild<QPushButton*>(QStringLiteral("Button1"))->text(), QStringLiteral("Открыть"));
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("Показать окно №"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Form1"));
+    EXPECT_EQ(form->font().family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(form->font().pixelSize(), 11);
+}
+
+TEST_F(FormTest, EachPressPassesTheNumberAsInteger)
+{
+    auto form = makeForm();
+    form->show();
+    auto recorder = recorderOf(*form);
+    press(*form, 15);
+    press(*form, 15);
+    press(*form, 0);
+    const QStringList log = logOf(recorder);
+    EXPECT_EQ(log.count(QStringLiteral("OpenWindow VT_I4 16")), 2);
+    EXPECT_EQ(log.count(QStringLiteral("OpenWindow VT_I4 1")), 1);
+}
+
+struct FailureCase {
+    const char16_t* method;
+    const char16_t* description;
+    const char* shown;
+};
+
+class FailureTest : public FormTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureTest, IsShownAndTheProgramGoesOn)
+{
+    const FailureCase& c = GetParam();
+    QFile file(settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    BoxAnswerer answerer;
+    auto form = makeForm();
+    auto recorder = recorderOf(*form);
+    scriptFailure(recorder, c.method, E_INVALIDARG, c.description);
+    form->show();
+    EXPECT_TRUE(form->isVisible());
+    press(*form, 4);
+    press(*form, 4);
+    form.reset();
+
+    // One box per failed call; the window worked on and closed in order.
+    const int expectedBoxes = std::u16string_view(c.method) == u"OpenWindow" ? 2 : 1;
+    ASSERT_EQ(answerer.texts().size(), expectedBoxes);
+    EXPECT_EQ(answerer.texts().first(), QString::fromUtf8(c.shown));
+    const QStringList log = logOf(recorder);
+    EXPECT_EQ(log.count(QStringLiteral("OpenWindow VT_I4 5")), 2);
+    EXPECT_EQ(log.last(), QStringLiteral("Close"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailureTest,
+    testing::Values(FailureCase{u"OpenWindow", u"Окно 5 недоступно", "Окно 5 недоступно"},
+                    FailureCase{u"OpenWindow", u"", "The parameter is incorrect"},
+                    FailureCase{u"LoadSettings", u"Bad settings file", "Bad settings file"},
+                    FailureCase{u"SaveSettings", u"", "The parameter is incorrect"}));
+
+TEST_F(FormTest, ControlWithoutItsInterfaceFailsTheFirstCall)
+{
+    BoxAnswerer answerer;
+    auto form = makeForm();
+    recorderOf(*form)->HideDefaultInterface();
+    form->show();
+    press(*form, 0);
+    EXPECT_EQ(answerer.texts(), QStringList({QStringLiteral("Interface not supported")}));
+}
+
+TEST_F(FormTest, UnregisteredControlFailsTheWindowsCreation)
+{
+    QTemporaryDir emptyControls;
+    try {
+        TForm1 form(settingsPath(), emptyControls.path().toStdString());
+        FAIL() << "created";
+    } catch (const ComError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Class not registered", 0), 0u) << e.what();
+        EXPECT_EQ(e.code(), REGDB_E_CLASSNOTREG);
+    }
+}
+
+TEST_F(FormTest, ResizingTheWindowResizesTheControl)
+{
+    auto form = makeForm();
+    form->show();
+    auto* group = form->findChild<QGroupBox*>(QStringLiteral("GroupBox1"));
+    QWidget* window = form->findChild<QWidget*>(QStringLiteral("TestDoubleWindow"));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(group->geometry(), QRect(8, 56, 621, 510));
+    EXPECT_EQ(form->control()->geometry(), QRect(2, 15, 617, 493));
+    const QSize before = window->size();
+    form->resize(form->width() + 100, form->height() + 80);
+    QTRY_COMPARE(window->size(), before + QSize(100, 80));
+    EXPECT_EQ(group->geometry(), QRect(8, 56, 721, 590));
+}
+
+TEST_F(FormTest, ControlLibraryInTheWorkingDirectoryIsNeverLoaded)
+{
+    // A registration and a library planted where the program is started from.
+    QTemporaryDir planted;
+    const fs::path dir = planted.path().toStdString();
+    fs::create_directory(dir / "controls");
+    for (const fs::path& d : {dir, dir / "controls"}) {
+        fs::copy_file(kTestControls / LIVEHOST_TEST_DOUBLE_FILE, d / "libplanted.so");
+        std::ofstream(d / "{B3AFA03F-910B-42CC-BC5B-5DFDDEF78E03}.clsid") << "libplanted.so\n";
+    }
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    try {
+        ClassRegistry registry(ClassRegistry::programControlsDir());
+        auto object = registry.createInstance(CLSID_LiveVideoAx, IID_IUnknown);
+        EXPECT_FALSE(object.as<ICallRecorder>(IID_ICallRecorder));
+        ComPtr<IOleObject> ole = object.as<IOleObject>(IID_IOleObject);
+        if (ole)
+            ole->Close();
+    } catch (const ComError&) {
+        // No control built beside the program: refused just as well.
+    }
+    fs::current_path(previous);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains(planted.path().toUtf8()));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
