@@ -2,12 +2,14 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -82,6 +84,8 @@ void check(int rc, const char* what) {
 } // namespace
 
 std::string encodeCompressedFrame(std::string_view fourcc, const Picture& picture) {
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
     const CodecChoice choice = choose(fourcc);
     const int w = picture.width() & ~3, h = picture.height() & ~3;
 
@@ -96,6 +100,8 @@ std::string encodeCompressedFrame(std::string_view fourcc, const Picture& pictur
     ctx->gop_size = 1;
     ctx->max_b_frames = 0;
     ctx->thread_count = 1;
+    if (choice.format == AV_PIX_FMT_YUVJ420P)
+        ctx->color_range = AVCOL_RANGE_JPEG;
     ctx->bit_rate = static_cast<std::int64_t>(w) * h * 4;
     if (choice.globalHeader)
         ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;

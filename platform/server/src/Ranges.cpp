@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::int64_t kHour = 3600000;
 constexpr std::int64_t kMinute = 60000;
+constexpr std::int64_t kArchiveDepth = 366 * 24 * kHour;
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
@@ -34,12 +35,13 @@ void hourSegments(std::uint64_t seed, std::int64_t hour, std::vector<TimeRange>&
         return; // an hour without recording
     const std::int64_t base = hour * kHour;
     const auto part = [&](int shift) { return static_cast<std::int64_t>((h >> shift) & 0xFFFF); };
-    // First stretch starts in the first 10 minutes and lasts 10 to 20; the second starts in
-    // minutes 30 to 40 and lasts 5 to 20. Seconds vary too, so bucket edges are not round.
-    const std::int64_t b1 = base + part(0) % (10 * kMinute);
-    const std::int64_t e1 = b1 + 10 * kMinute + part(16) % (10 * kMinute);
-    const std::int64_t b2 = base + 30 * kMinute + part(32) % (10 * kMinute);
-    const std::int64_t e2 = b2 + 5 * kMinute + part(48) % (15 * kMinute);
+    // First stretch starts in minutes 1 to 10 and lasts 10 to 20; the second starts in minutes
+    // 32 to 40 and lasts 5 to 18: at least two minutes lie between any two stretches. Seconds
+    // and milliseconds vary too, so bucket edges are not round.
+    const std::int64_t b1 = base + kMinute + part(0) * 9 * kMinute / 0x10000;
+    const std::int64_t e1 = b1 + 10 * kMinute + part(16) * 10 * kMinute / 0x10000;
+    const std::int64_t b2 = base + 32 * kMinute + part(32) * 8 * kMinute / 0x10000;
+    const std::int64_t e2 = b2 + 5 * kMinute + part(48) * 13 * kMinute / 0x10000;
     out.push_back({b1, e1});
     out.push_back({b2, e2});
 }
@@ -58,6 +60,8 @@ std::uint64_t seedOf(std::string_view text) {
 std::vector<TimeRange> recordedSegments(std::uint64_t seed, std::int64_t from, std::int64_t to,
                                         std::int64_t nowLocal) {
     std::vector<TimeRange> out;
+    // The archive keeps a year: this also bounds the walk below to some 8800 hours.
+    from = std::max(from, nowLocal - kArchiveDepth);
     to = std::min(to, nowLocal);
     if (from >= to)
         return out;

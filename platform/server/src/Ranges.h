@@ -14,7 +14,7 @@ struct TimeRange {
 };
 
 // The synthetic recording schedule of one archive camera: two recorded stretches in most hours
-// (an hour now and then holds none), derived from the seed alone, and nothing after now.
+// (an hour now and then holds none), derived from the seed alone, within the year before now.
 // Pure functions, any thread.
 std::vector<TimeRange> recordedSegments(std::uint64_t seed, std::int64_t from, std::int64_t to,
                                         std::int64_t nowLocal);
