@@ -1,0 +1,358 @@
+#include "orvane/HttpClient.h"
+
+#include <chrono>
+#include <optional>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/error.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+
+#include "ResponseReader.h"
+#include "orvane/Numbers.h"
+
+namespace orvane {
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+// A time-out of zero or below would mean waiting for ever; every wait here has a bound.
+constexpr std::int32_t kFallbackTimeoutMs = 60000;
+
+struct Target {
+    std::string Host;     // as written in the URL
+    std::string PortText; // as written; empty means 80
+    std::uint16_t Port = 80;
+    std::string Path;     // from the first "/" after the authority on, verbatim
+};
+
+Target splitUrl(std::string url) {
+    // A backslash in an identifier, which neither escaping touches, reaches the server as "/".
+    for (char& c : url) {
+        if (c == '\\')
+            c = '/';
+    }
+    const auto scheme = url.find("://");
+    const std::size_t authorityStart = scheme == std::string::npos ? 0 : scheme + 3;
+    const auto pathStart = url.find('/', authorityStart);
+    const std::string authority = url.substr(authorityStart, pathStart == std::string::npos
+                                                                 ? std::string::npos
+                                                                 : pathStart - authorityStart);
+    Target target;
+    target.Path = pathStart == std::string::npos ? std::string("/") : url.substr(pathStart);
+    const auto colon = authority.find(':');
+    target.Host = authority.substr(0, colon);
+    if (colon != std::string::npos)
+        target.PortText = authority.substr(colon + 1);
+    if (target.Host.empty())
+        throw Error("Host field is empty");
+    if (!target.PortText.empty()) {
+        const std::int32_t port = StrToInt(target.PortText);
+        if (port < 0 || port > 65535)
+            throw Error("'" + target.PortText + "' is not a valid port number");
+        target.Port = static_cast<std::uint16_t>(port);
+    }
+    return target;
+}
+
+// Nothing the caller passes may end a request line or a header early.
+void checkToken(std::string_view text, const char* what) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) <= 0x20)
+            throw Error(std::string("Invalid character in ") + what);
+    }
+}
+
+void checkHeaderValue(std::string_view text, const char* what) {
+    for (const char c : text) {
+        if (c == '\r' || c == '\n' || c == '\0')
+            throw Error(std::string("Invalid character in ") + what);
+    }
+}
+
+std::string base64(std::string_view in) {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((in.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < in.size(); i += 3) {
+        const unsigned v = (static_cast<unsigned char>(in[i]) << 16) |
+                           (static_cast<unsigned char>(in[i + 1]) << 8) |
+                           static_cast<unsigned char>(in[i + 2]);
+        out += kAlphabet[(v >> 18) & 63];
+        out += kAlphabet[(v >> 12) & 63];
+        out += kAlphabet[(v >> 6) & 63];
+        out += kAlphabet[v & 63];
+    }
+    if (i + 1 == in.size()) {
+        const unsigned v = static_cast<unsigned char>(in[i]) << 16;
+        out += kAlphabet[(v >> 18) & 63];
+        out += kAlphabet[(v >> 12) & 63];
+        out += "==";
+    } else if (i + 2 == in.size()) {
+        const unsigned v = (static_cast<unsigned char>(in[i]) << 16) |
+                           (static_cast<unsigned char>(in[i + 1]) << 8);
+        out += kAlphabet[(v >> 18) & 63];
+        out += kAlphabet[(v >> 12) & 63];
+        out += kAlphabet[(v >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+bool isConnectionLoss(const beast::error_code& ec) {
+    return ec == asio::error::connection_reset || ec == asio::error::broken_pipe ||
+           ec == asio::error::connection_aborted || ec == asio::error::eof;
+}
+
+} // namespace
+
+struct HttpClient::Impl final : detail::ByteSource {
+    explicit Impl(RequestSettings s) : settings(std::move(s)) {}
+
+    RequestSettings settings;
+    asio::io_context ioc;
+    std::optional<beast::tcp_stream> stream;
+    std::string peerHost; // what the open connection goes to
+    std::uint16_t peerPort = 0;
+    std::string pending;  // bytes read beyond the last answer
+    detail::ResponseHead head;
+
+    std::chrono::milliseconds timeout() const {
+        return std::chrono::milliseconds(settings.ReadTimeoutMs > 0 ? settings.ReadTimeoutMs
+                                                                     : kFallbackTimeoutMs);
+    }
+
+    // Runs the queued operation to its end (or its deadline) on this thread.
+    void run() {
+        ioc.restart();
+        ioc.run();
+    }
+
+    void close() {
+        if (stream) {
+            beast::error_code ignored;
+            stream->socket().shutdown(tcp::socket::shutdown_both, ignored);
+            stream->close();
+        }
+        stream.reset();
+        pending.clear();
+    }
+
+    void connect(const std::string& host, std::uint16_t port) {
+        close();
+        const auto deadline = std::chrono::steady_clock::now() + timeout();
+
+        tcp::resolver resolver(ioc);
+        asio::steady_timer timer(ioc);
+        beast::error_code ec;
+        tcp::resolver::results_type endpoints;
+        bool timedOut = false;
+        timer.expires_at(deadline);
+        timer.async_wait([&](const beast::error_code& e) {
+            if (!e) {
+                timedOut = true;
+                resolver.cancel();
+            }
+        });
+        resolver.async_resolve(host, std::to_string(port), tcp::resolver::numeric_service,
+                               [&](const beast::error_code& e, tcp::resolver::results_type r) {
+                                   ec = e;
+                                   endpoints = std::move(r);
+                                   timer.cancel();
+                               });
+        run();
+        if (timedOut)
+            throw Error("Connect timed out.");
+        if (ec)
+            throw Error(ec.message());
+
+        stream.emplace(ioc);
+        stream->expires_at(deadline);
+        stream->async_connect(endpoints, [&](const beast::error_code& e, const tcp::endpoint&) { ec = e; });
+        run();
+        if (ec) {
+            stream.reset();
+            throw Error(ec == beast::error::timeout ? std::string("Connect timed out.") : ec.message());
+        }
+        // Delayed acknowledgements stalled kept connections by 40 ms per request.
+        stream->socket().set_option(tcp::no_delay(true), ec);
+        peerHost = host;
+        peerPort = port;
+    }
+
+    void write(const std::string& bytes) {
+        beast::error_code ec;
+        stream->expires_after(timeout());
+        asio::async_write(*stream, asio::buffer(bytes),
+                          [&](const beast::error_code& e, std::size_t) { ec = e; });
+        run();
+        if (!ec)
+            return;
+        close();
+        if (ec == beast::error::timeout)
+            throw Error("Write timed out.");
+        if (isConnectionLoss(ec))
+            throw detail::ConnectionLost(ec.message());
+        throw Error(ec.message());
+    }
+
+    std::size_t readSome(char* data, std::size_t size) override {
+        beast::error_code ec;
+        std::size_t got = 0;
+        // The deadline bounds this one wait for data, not the whole answer: a slow but steady
+        // server is served to the end.
+        stream->expires_after(timeout());
+        stream->async_read_some(asio::buffer(data, size), [&](const beast::error_code& e, std::size_t n) {
+            ec = e;
+            got = n;
+        });
+        run();
+        if (ec == asio::error::eof)
+            return got;
+        if (!ec)
+            return got;
+        if (ec == beast::error::timeout)
+            throw Error("Read timed out.");
+        if (isConnectionLoss(ec))
+            throw detail::ConnectionLost(ec.message());
+        throw Error(ec.message());
+    }
+
+    void exchange(const std::string& connectHost, std::uint16_t connectPort, const std::string& request,
+                  std::string& body) {
+        const bool reuse = stream && stream->socket().is_open() && peerHost == connectHost &&
+                           peerPort == connectPort;
+        if (!reuse)
+            connect(connectHost, connectPort);
+        try {
+            write(request);
+            detail::readResponse(*this, pending, head, body);
+        } catch (const detail::ConnectionLost&) {
+            close();
+            if (!reuse)
+                throw;
+            resend(connectHost, connectPort, request, body);
+        } catch (const detail::ClosedBeforeAnswer&) {
+            close();
+            if (!reuse)
+                throw;
+            resend(connectHost, connectPort, request, body);
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+
+    // A kept connection that the server had closed meanwhile: the request never reached it.
+    void resend(const std::string& connectHost, std::uint16_t connectPort, const std::string& request,
+                std::string& body) {
+        connect(connectHost, connectPort);
+        try {
+            write(request);
+            detail::readResponse(*this, pending, head, body);
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+
+    void request(std::string_view method, std::string_view url, const std::string* postBody,
+                 std::string_view contentType, std::string_view accept, std::string_view connection,
+                 ServerResponse& into) {
+        const Target target = splitUrl(std::string(url));
+        checkToken(target.Host, "host name");
+        checkToken(target.Path, "request target");
+        checkHeaderValue(contentType, "header value");
+        checkHeaderValue(accept, "header value");
+        checkHeaderValue(connection, "header value");
+
+        const bool viaProxy = !settings.ProxyHost.empty();
+        if (viaProxy) {
+            checkToken(settings.ProxyHost, "proxy host name");
+            if (settings.ProxyPort < 0 || settings.ProxyPort > 65535)
+                throw Error("'" + std::to_string(settings.ProxyPort) + "' is not a valid port number");
+        }
+
+        std::string hostHeader = target.Host;
+        if (!target.PortText.empty() && target.PortText != "80")
+            hostHeader += ":" + target.PortText;
+
+        std::string bytes;
+        bytes.reserve(256 + (postBody ? postBody->size() : 0));
+        bytes += method;
+        bytes += ' ';
+        if (viaProxy) {
+            bytes += "http://" + target.Host + ":" + (target.PortText.empty() ? "80" : target.PortText);
+        }
+        bytes += target.Path;
+        bytes += postBody ? " HTTP/1.0\r\n" : " HTTP/1.1\r\n";
+        if (postBody) {
+            bytes += "Connection: ";
+            bytes += connection;
+            bytes += "\r\nContent-Type: ";
+            bytes += contentType;
+            bytes += "\r\nContent-Length: " + std::to_string(postBody->size()) + "\r\n";
+        }
+        bytes += "Host: " + hostHeader + "\r\n";
+        if (postBody) {
+            bytes += "Accept: ";
+            bytes += accept;
+            bytes += "\r\n";
+        }
+        bytes += "Authorization: Basic " + base64(settings.Login + ":" + settings.Password) + "\r\n\r\n";
+        if (postBody)
+            bytes += *postBody;
+
+        const std::string connectHost = viaProxy ? settings.ProxyHost : target.Host;
+        const auto connectPort = viaProxy ? static_cast<std::uint16_t>(settings.ProxyPort) : target.Port;
+        exchange(connectHost, connectPort, bytes, into.Body);
+
+        // After a GET the connection stays unless the server said close; after the POST only
+        // when it said keep-alive.
+        const bool keep = !head.PeerClosed &&
+                          (postBody ? head.ConnectionKeepAlive : !head.ConnectionClose);
+        if (!keep)
+            close();
+        if (head.Status < 200 || head.Status > 299) {
+            into.Body.clear();
+            throw Error(head.StatusLine);
+        }
+        into.ContentType = head.ContentType;
+    }
+};
+
+HttpClient::HttpClient(RequestSettings settings) : m_impl(std::make_unique<Impl>(std::move(settings))) {}
+
+HttpClient::~HttpClient() {
+    m_impl->close();
+}
+
+const RequestSettings& HttpClient::settings() const { return m_impl->settings; }
+
+ServerResponse HttpClient::Get(std::string_view url) {
+    ServerResponse response;
+    Get(url, response);
+    return response;
+}
+
+void HttpClient::Get(std::string_view url, ServerResponse& into) {
+    into.ContentType.clear();
+    m_impl->request("GET", url, nullptr, {}, {}, {}, into);
+}
+
+ServerResponse HttpClient::Post(std::string_view url, std::string_view body, std::string_view contentType,
+                                std::string_view accept, std::string_view connection) {
+    ServerResponse response;
+    const std::string bodyText(body);
+    m_impl->request("POST", url, &bodyText, contentType, accept, connection, response);
+    return response;
+}
+
+} // namespace orvane
