@@ -1,0 +1,109 @@
+#pragma once
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "FrameWorker.h"
+#include "TandrilSource.h"
+#include "orvane/XmlDocument.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace orvanevideo {
+
+class TArchiveDatePicker;
+class TArchiveForm;
+class TVideoFrame;
+
+// The playback worker: asks for a range's frames one by one through one client (5000 ms read
+// time-out); every request names the range's begin and how many frames have been shown.
+class TArchiveCaptureThread final : public TFrameWorker {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TArchiveCaptureThread)
+
+public:
+    explicit TArchiveCaptureThread(TArchiveForm* form);
+    ~TArchiveCaptureThread() override;
+
+    static constexpr int kReadTimeoutMs = 5000;
+
+    // The address up to and including "&skip="; set before the start, only read afterwards.
+    std::string Address;
+
+protected:
+    std::string RequestUrl() const override;
+    std::string DoneStatus(std::size_t bytes) const override;
+    void FrameShown() override;
+
+private:
+    std::int32_t m_frameCounter = 0; // worker thread only
+};
+
+// The archive window of one archive source: lists the recorded ranges of a period and plays a
+// chosen range back. Owned by the main window; a closed window hides, stops its worker and
+// deletes itself once every worker it started (current or replaced) has ended.
+class TArchiveForm final : public QWidget, public IFrameView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TArchiveForm)
+
+public:
+    explicit TArchiveForm(QWidget* owner);
+    ~TArchiveForm() override;
+
+    void SetSource(const TTandrilSource& source);
+
+    void BuildButtonClick();
+    void ShowButtonClick();
+
+    TArchiveCaptureThread* CurrentWorker() const { return m_worker; }
+
+    void ShowStatusText(const QString& text) override;
+    void ShowPicture(const QImage& picture) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void ParseRanges(const orvane::XmlNode& root);
+    void RangesListViewSelectItem(QTreeWidgetItem* item, bool selected);
+    void RangesListViewDeletion(QTreeWidgetItem* item);
+    void SelectionChanged();
+    void ClearRanges();
+    void SetStatus(const QString& text);
+    void WorkerFinished(TArchiveCaptureThread* worker);
+    void ReleaseWhenIdle();
+
+    TVideoFrame* VideoFrame = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QGroupBox* RangesGroupBox = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    TArchiveDatePicker* FromDateTimePicker = nullptr;
+    TArchiveDatePicker* ToDateTimePicker = nullptr;
+    QComboBox* AsComboBox = nullptr;
+    QPushButton* BuildButton = nullptr;
+    QLineEdit* TimeoutEdit = nullptr;
+    QPushButton* ShowButton = nullptr;
+    QTreeWidget* RangesListView = nullptr;
+
+    std::unique_ptr<TTandrilSource> m_source;
+    TArchiveCaptureThread* m_worker = nullptr; // current worker; all workers are child objects
+    bool m_closed = false;
+    bool m_destroying = false;
+};
+
+} // namespace orvanevideo

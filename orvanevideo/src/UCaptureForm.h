@@ -1,0 +1,70 @@
+#pragma once
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#include "FrameWorker.h"
+#include "TandrilSource.h"
+
+class QStatusBar;
+
+namespace orvanevideo {
+
+class TVideoFrame;
+class TCaptureForm;
+
+// The live worker: GETs the source's one live frame address again and again through one client
+// (2500 ms read time-out) and shows every JPEG answer in its window.
+class TVideoCaptureThread final : public TFrameWorker {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TVideoCaptureThread)
+
+public:
+    explicit TVideoCaptureThread(TCaptureForm* form);
+    ~TVideoCaptureThread() override;
+
+    static constexpr int kReadTimeoutMs = 2500;
+
+    // Set by the window before the start, only read afterwards.
+    std::string Url;
+
+protected:
+    std::string RequestUrl() const override { return Url; }
+    std::string DoneStatus(std::size_t bytes) const override;
+};
+
+// The live view window of one realtime source. Owned by the main window; a closed window hides,
+// stops its worker and deletes itself once the worker has ended, so it is never shown again.
+class TCaptureForm final : public QWidget, public IFrameView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TCaptureForm)
+
+public:
+    explicit TCaptureForm(QWidget* owner);
+    ~TCaptureForm() override;
+
+    // Caption, credentials and address from the source, then the worker starts.
+    void SetSource(const TTandrilSource& source);
+
+    TVideoCaptureThread* Thread() const { return m_thread; }
+
+    void ShowStatusText(const QString& text) override;
+    void ShowPicture(const QImage& picture) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void ThreadFinished();
+
+    TVideoFrame* VideoFrame = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    TVideoCaptureThread* m_thread = nullptr; // child object; ended before the window goes
+    bool m_closed = false;
+    bool m_destroying = false;
+};
+
+} // namespace orvanevideo

@@ -1,0 +1,307 @@
+#include "UMainForm.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+#include <exception>
+
+#include "FrameWorker.h"
+#include "SourceProbe.h"
+#include "UArchiveForm.h"
+#include "UCaptureForm.h"
+#include "VideoFrame.h"
+#include "orvane/CodePage.h"
+#include "orvane/ContentType.h"
+#include "orvane/HttpClient.h"
+#include "orvane/Numbers.h"
+#include "orvane/ObjectTree.h"
+#include "orvane/ServerUrl.h"
+#include "orvane/qt/AnsiText.h"
+
+namespace orvanevideo {
+
+const char* const TMainForm::kNotice = "Пример работает с Orvane версии не ниже 4.20.82!";
+
+namespace {
+
+// A source row owns the record the search made for it (none for rows without a usable source).
+class TSourceRow final : public QTreeWidgetItem {
+public:
+    explicit TSourceRow(QTreeWidget* list) : QTreeWidgetItem(list) {}
+    std::unique_ptr<TTandrilSource> Source;
+};
+
+TSourceRow* sourceRow(QTreeWidgetItem* item)
+{
+    return static_cast<TSourceRow*>(item);
+}
+
+QLineEdit* addField(QFormLayout* form, QWidget* parent, const char* name, const QString& label,
+                    const QString& text)
+{
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setAccessibleName(label);
+    form->addRow(label, edit);
+    return edit;
+}
+
+} // namespace
+
+TMainForm::TMainForm(bool showNotice)
+{
+    FormCreate(showNotice);
+}
+
+TMainForm::~TMainForm()
+{
+    // Every viewer's worker ends here, while all windows still exist: a worker blocked in a
+    // hand-over is served by the wait, and none outlives the window it reports to.
+    StopWorkersAndWait(findChildren<TFrameWorker*>());
+    ClearSources();
+}
+
+void TMainForm::FormCreate(bool showNotice)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Orvane SDK Video Demo [Video Server and Archive Server]"));
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    setFont(font);
+    resize(1021, 363);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* grid = new QGridLayout(central);
+
+    SourcesListView = new QTreeWidget(central);
+    SourcesListView->setObjectName(QStringLiteral("SourcesListView"));
+    SourcesListView->setAccessibleName(QStringLiteral("Video sources"));
+    SourcesListView->setColumnCount(2);
+    SourcesListView->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Video")});
+    SourcesListView->setRootIsDecorated(false);
+    SourcesListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SourcesListView->setSelectionMode(QAbstractItemView::SingleSelection);
+    SourcesListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SourcesListView->headerItem()->setTextAlignment(1, Qt::AlignCenter);
+    QHeaderView* header = SourcesListView->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::Fixed);
+    header->resizeSection(1, 140);
+    grid->addWidget(SourcesListView, 0, 0, 2, 1);
+
+    HostGroupBox = new QGroupBox(QStringLiteral("Host"), central);
+    HostGroupBox->setObjectName(QStringLiteral("HostGroupBox"));
+    HostGroupBox->setAccessibleName(QStringLiteral("Host"));
+    auto* form = new QFormLayout(HostGroupBox);
+    HostIPEdit = addField(form, HostGroupBox, "HostIPEdit", QStringLiteral("IP or Name"),
+                          QStringLiteral("127.0.0.1"));
+    HostPortEdit = addField(form, HostGroupBox, "HostPortEdit", QStringLiteral("Port"),
+                            QStringLiteral("3107"));
+    LoginEdit = addField(form, HostGroupBox, "LoginEdit", QStringLiteral("Login"), QString());
+    PasswordEdit = addField(form, HostGroupBox, "PasswordEdit", QStringLiteral("Password"), QString());
+    PasswordEdit->setEchoMode(QLineEdit::Password);
+    TimeoutEdit = addField(form, HostGroupBox, "TimeoutEdit", QStringLiteral("Timeout(ms)"),
+                           QStringLiteral("60000"));
+    StartButton = new QPushButton(QStringLiteral("Search for video sources"), HostGroupBox);
+    StartButton->setObjectName(QStringLiteral("StartButton"));
+    StartButton->setAccessibleName(StartButton->text());
+    form->addRow(StartButton);
+    grid->addWidget(HostGroupBox, 0, 1, Qt::AlignTop);
+
+    ShowButton = new QPushButton(QStringLiteral("Show Video..."), central);
+    ShowButton->setObjectName(QStringLiteral("ShowButton"));
+    ShowButton->setAccessibleName(ShowButton->text());
+    ShowButton->setEnabled(false);
+    grid->addWidget(ShowButton, 1, 1, Qt::AlignTop);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(1, 1);
+
+    StatusBar = statusBar();
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setAccessibleName(QStringLiteral("Status"));
+
+    connect(StartButton, &QPushButton::clicked, this, &TMainForm::StartButtonClick);
+    connect(ShowButton, &QPushButton::clicked, this, &TMainForm::ShowButtonClick);
+    connect(SourcesListView, &QTreeWidget::itemSelectionChanged, this, &TMainForm::SelectionChanged);
+
+    if (showNotice) {
+        // No application title is set, so the box carries the program file's name.
+        QMessageBox notice(QMessageBox::NoIcon, QCoreApplication::applicationName(),
+                           QString::fromUtf8(kNotice), QMessageBox::Ok);
+        notice.setObjectName(QStringLiteral("NoticeBox"));
+        notice.exec();
+    }
+}
+
+void TMainForm::SetStatus(const QString& text)
+{
+    StatusBar->showMessage(text);
+    // The search holds the UI thread; paint the line now so the user sees how far it got.
+    StatusBar->repaint();
+}
+
+void TMainForm::StartButtonClick()
+{
+    StartButton->setEnabled(false);
+    SetStatus(QStringLiteral("Connecting to server ..."));
+    ClearSources();
+    try {
+        orvane::RequestSettings settings;
+        settings.ReadTimeoutMs = orvane::StrToInt(orvane::qt::toAnsi(TimeoutEdit->text()));
+        settings.Login = orvane::qt::toAnsi(LoginEdit->text());
+        settings.Password = orvane::qt::toAnsi(PasswordEdit->text());
+        orvane::HttpClient http(std::move(settings));
+        const orvane::ServerEndpoint endpoint{orvane::qt::toAnsi(HostIPEdit->text()),
+                                              orvane::qt::toAnsi(HostPortEdit->text())};
+        orvane::ServerResponse response = http.Get(orvane::BuildServerUrl(endpoint, "/enum/all"));
+        SetStatus(QStringLiteral("Connecting to server ... Done! %1 bytes recived.")
+                      .arg(static_cast<qulonglong>(response.Body.size())));
+        if (orvane::IsXmlResponse(response.ContentType)) {
+            const orvane::XmlDocument document = orvane::ParseObjectTree(response.Body);
+            response = orvane::ServerResponse{};
+            orvane::WalkGrandchildren(document.documentElement(),
+                                      [this](const orvane::XmlNode& node, const std::string&,
+                                             const std::string& displayName) {
+                                          CheckSource(displayName, node);
+                                      });
+        }
+    } catch (const std::exception& error) {
+        SetStatus(QStringLiteral("Connecting to server ... Failed! ") + orvane::qt::fromAnsi(error.what()));
+    }
+    StartButton->setEnabled(true);
+}
+
+void TMainForm::CheckSource(const std::string& displayName, const orvane::XmlNode& node)
+{
+    const QString shownName = orvane::qt::fromAnsi(displayName);
+    SetStatus(QStringLiteral("Checking \"%1\" ...").arg(shownName));
+    const std::string moniker = orvane::toAnsi(node.childText("moniker"));
+
+    auto* row = new TSourceRow(SourcesListView);
+    row->setText(0, shownName);
+    row->setTextAlignment(1, Qt::AlignCenter);
+
+    std::int32_t kind = 0;
+    QString state;
+    bool failed = false;
+    if (!HasVideoSignal(node)) {
+        state = QStringLiteral("No signal");
+    } else if (IsArchiveSource(moniker, failed)) {
+        state = QStringLiteral("Archive");
+        kind = TTandrilSource::kArchive;
+    } else if (failed) {
+        state = QStringLiteral("Error");
+    } else if (IsRealtimeSource(moniker, failed)) {
+        state = QStringLiteral("Realtime");
+        kind = TTandrilSource::kRealtime;
+    } else if (failed) {
+        state = QStringLiteral("Error");
+    } else {
+        state = QStringLiteral("Not video source");
+    }
+    row->setText(1, state);
+    if (kind != 0) {
+        auto source = std::make_unique<TTandrilSource>();
+        source->Kind = kind;
+        source->Name = displayName;
+        source->Moniker = moniker;
+        source->Host = orvane::qt::toAnsi(HostIPEdit->text());
+        source->Port = orvane::qt::toAnsi(HostPortEdit->text());
+        source->Login = orvane::qt::toAnsi(LoginEdit->text());
+        source->Password = orvane::qt::toAnsi(PasswordEdit->text());
+        row->Source = std::move(source);
+    }
+    SetStatus(QStringLiteral("Checking \"%1\" ... Done.").arg(shownName));
+}
+
+bool TMainForm::IsArchiveSource(const std::string& moniker, bool& failed)
+{
+    const ProbeOutcome outcome = ProbeScriptsList(
+        {orvane::qt::toAnsi(HostIPEdit->text()), orvane::qt::toAnsi(HostPortEdit->text())},
+        orvane::qt::toAnsi(LoginEdit->text()), orvane::qt::toAnsi(PasswordEdit->text()), moniker);
+    failed = outcome.Failed;
+    return !failed && outcome.Video && outcome.Ranges;
+}
+
+bool TMainForm::IsRealtimeSource(const std::string& moniker, bool& failed)
+{
+    const ProbeOutcome outcome = ProbeScriptsList(
+        {orvane::qt::toAnsi(HostIPEdit->text()), orvane::qt::toAnsi(HostPortEdit->text())},
+        orvane::qt::toAnsi(LoginEdit->text()), orvane::qt::toAnsi(PasswordEdit->text()), moniker);
+    failed = outcome.Failed;
+    return !failed && outcome.Video && !outcome.Ranges;
+}
+
+void TMainForm::SelectionChanged()
+{
+    const QList<QTreeWidgetItem*> selected = SourcesListView->selectedItems();
+    if (selected.isEmpty())
+        SourcesListViewSelectItem(nullptr, false);
+    else
+        SourcesListViewSelectItem(selected.first(), true);
+}
+
+void TMainForm::SourcesListViewSelectItem(QTreeWidgetItem* item, bool selected)
+{
+    ShowButton->setEnabled(selected && item && sourceRow(item)->Source);
+}
+
+void TMainForm::SourcesListViewDeletion(QTreeWidgetItem* item)
+{
+    ShowButton->setEnabled(false);
+    sourceRow(item)->Source.reset();
+}
+
+void TMainForm::ClearSources()
+{
+    while (SourcesListView->topLevelItemCount() > 0) {
+        QTreeWidgetItem* item = SourcesListView->topLevelItem(SourcesListView->topLevelItemCount() - 1);
+        SourcesListViewDeletion(item);
+        delete item;
+    }
+}
+
+void TMainForm::ShowButtonClick()
+{
+    const QList<QTreeWidgetItem*> selected = SourcesListView->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const TTandrilSource* source = sourceRow(selected.first())->Source.get();
+    if (!source)
+        return;
+    if (source->Kind == TTandrilSource::kRealtime) {
+        auto* form = new TCaptureForm(this);
+        form->show();
+        form->SetSource(*source);
+    } else if (source->Kind == TTandrilSource::kArchive) {
+        auto* form = new TArchiveForm(this);
+        form->show();
+        form->SetSource(*source);
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    // The program ends with its main window, open viewer windows included.
+    event->accept();
+    QCoreApplication::quit();
+}
+
+} // namespace orvanevideo

@@ -1,0 +1,63 @@
+#pragma once
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+
+#include "TandrilSource.h"
+#include "orvane/XmlDocument.h"
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace orvanevideo {
+
+// The source discovery window: searches a server for video sources, probes each one and lists
+// it with its state; "Show Video..." opens a live or an archive window for the selected source.
+// Everything here runs on the UI thread; the search blocks it while it lasts. Viewer windows are
+// children of this window; its destruction first stops every worker they run.
+class TMainForm final : public QMainWindow {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TMainForm)
+
+public:
+    // showNotice: the start-up notice box (a modal box the user closes before the window opens).
+    explicit TMainForm(bool showNotice = true);
+    ~TMainForm() override;
+
+    static const char* const kNotice;
+
+    void StartButtonClick();
+    void ShowButtonClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate(bool showNotice);
+    void CheckSource(const std::string& displayName, const orvane::XmlNode& node);
+    bool IsArchiveSource(const std::string& moniker, bool& failed);
+    bool IsRealtimeSource(const std::string& moniker, bool& failed);
+    void SourcesListViewSelectItem(QTreeWidgetItem* item, bool selected);
+    void SourcesListViewDeletion(QTreeWidgetItem* item);
+    void SelectionChanged();
+    void ClearSources();
+    void SetStatus(const QString& text);
+
+    QTreeWidget* SourcesListView = nullptr;
+    QGroupBox* HostGroupBox = nullptr;
+    QLineEdit* HostIPEdit = nullptr;
+    QLineEdit* HostPortEdit = nullptr;
+    QLineEdit* LoginEdit = nullptr;
+    QLineEdit* PasswordEdit = nullptr;
+    QLineEdit* TimeoutEdit = nullptr;
+    QPushButton* StartButton = nullptr;
+    QPushButton* ShowButton = nullptr;
+    QStatusBar* StatusBar = nullptr;
+};
+
+} // namespace orvanevideo

@@ -1,0 +1,456 @@
+// The windows against a scripted in-process server: the search, the live view, the archive
+// ranges and playback, and the release of closed windows with their workers.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <map>
+#include <string>
+
+#include "ArchiveDatePicker.h"
+#include "TestJpeg.h"
+#include "TestServer.h"
+#include "UArchiveForm.h"
+#include "UCaptureForm.h"
+#include "UMainForm.h"
+#include "VideoFrame.h"
+
+using namespace orvanevideo;
+using orvanevideo::testkit::TestReply;
+using orvanevideo::testkit::TestServer;
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+std::string fixture(const char* name)
+{
+    QFile file(QStringLiteral(VIDEO_TEST_DATA "/") + QString::fromLatin1(name));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(std::string("missing fixture ") + name);
+    return file.readAll().toStdString();
+}
+
+const std::string& smallJpeg()
+{
+    static const std::string jpeg = orvanevideo::testkit::MakeJpeg(64, 48);
+    return jpeg;
+}
+
+TestReply jpegReply() { return {200, "image/jpeg", smallJpeg()}; }
+TestReply xmlReply(std::string body) { return {200, "text/xml", std::move(body)}; }
+
+QString statusOf(QWidget* window)
+{
+    return window->findChild<QStatusBar*>(QStringLiteral("StatusBar"))->currentMessage();
+}
+
+template <class T>
+T* control(QWidget* window, const char* name)
+{
+    T* found = window->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+TTandrilSource sourceAt(const TestServer& server, const char* moniker, std::int32_t kind)
+{
+    TTandrilSource source;
+    source.Kind = kind;
+    source.Name = "Video\\Cameras\\Test";
+    source.Moniker = moniker;
+    source.Host = "127.0.0.1";
+    source.Port = server.port();
+    return source;
+}
+
+// ---- the main window ----
+
+TEST(MainWindow, StartUpNoticeIsModalAndClosedByTheUser)
+{
+    QString seenTitle;
+    QString seenText;
+    QTimer dismiss;
+    QObject::connect(&dismiss, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seenTitle = box->windowTitle();
+            seenText = box->text();
+            box->close();
+        }
+    });
+    dismiss.start(10);
+    TMainForm form;
+    EXPECT_EQ(seenText, QString::fromUtf8(TMainForm::kNotice));
+    EXPECT_EQ(seenTitle, QCoreApplication::applicationName());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Orvane SDK Video Demo [Video Server and Archive Server]"));
+    EXPECT_EQ(control<QLineEdit>(&form, "HostIPEdit")->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(control<QLineEdit>(&form, "HostPortEdit")->text(), QStringLiteral("3107"));
+    EXPECT_EQ(control<QLineEdit>(&form, "TimeoutEdit")->text(), QStringLiteral("60000"));
+    EXPECT_EQ(control<QLineEdit>(&form, "PasswordEdit")->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(control<QPushButton>(&form, "ShowButton")->isEnabled());
+}
+
+struct SearchFixture : ::testing::Test {
+    TestServer server{[](const std::string& target) -> TestReply {
+        static const std::string tree = fixture("enum_all.xml");
+        static const std::map<std::string, TestReply> replies = {
+            {"/enum/all", xmlReply(tree)},
+            {"/live/", xmlReply("<a><scripts><s name='video'/></scripts></a>")},
+            {"/arch/", xmlReply("<a><scripts><s name='video'/><s name='ranges'/></scripts></a>")},
+            {"/plain/", {200, "text/html", "<a><scripts><s name='video'/></scripts></a>"}},
+            {"/broken/", {500, "text/plain", "down"}},
+            {"/cam%201%2Fx/", xmlReply("<a><scripts><s name='video'/></scripts></a>")},
+            {"/live/video?jpeg", jpegReply()},
+        };
+        const auto found = replies.find(target);
+        return found != replies.end() ? found->second : TestReply{404, "text/plain", ""};
+    }};
+    TMainForm form{false};
+
+    void search()
+    {
+        control<QLineEdit>(&form, "HostPortEdit")->setText(QString::fromStdString(server.port()));
+        QTest::mouseClick(control<QPushButton>(&form, "StartButton"), Qt::LeftButton);
+    }
+    QTreeWidget* list() { return control<QTreeWidget>(&form, "SourcesListView"); }
+};
+
+TEST_F(SearchFixture, ListsEveryStateWithItsRequests)
+{
+    search();
+    const std::vector<std::pair<QString, QString>> expected = {
+        {QStringLiteral("Video\\Cameras\\Entrance"), QStringLiteral("Realtime")},
+        {QStringLiteral("Video\\Cameras\\Yard"), QStringLiteral("Archive")},
+        {QStringLiteral("Video\\Cameras\\Gate"), QStringLiteral("No signal")},
+        {QStringLiteral("Video\\Cameras\\Door"), QStringLiteral("Not video source")},
+        {QStringLiteral("Video\\Cameras\\Roof"), QStringLiteral("Error")},
+        {QStringLiteral("Video\\Cameras\\Холл"), QStringLiteral("Realtime")},
+    };
+    ASSERT_EQ(list()->topLevelItemCount(), static_cast<int>(expected.size()));
+    for (int i = 0; i < list()->topLevelItemCount(); ++i) {
+        EXPECT_EQ(list()->topLevelItem(i)->text(0), expected[i].first);
+        EXPECT_EQ(list()->topLevelItem(i)->text(1), expected[i].second);
+    }
+    // Realtime costs two probes, archive one; an archive-probe error skips the second probe.
+    const std::map<std::string, int> requests = {{"/enum/all", 1}, {"/live/", 2}, {"/arch/", 1},
+                                                 {"/dark/", 0},    {"/plain/", 2}, {"/broken/", 1},
+                                                 {"/cam%201%2Fx/", 2}};
+    for (const auto& [target, count] : requests)
+        EXPECT_EQ(server.count(target), count) << target;
+    EXPECT_EQ(statusOf(&form), QStringLiteral("Checking \"Video\\Cameras\\Холл\" ... Done."));
+    EXPECT_TRUE(control<QPushButton>(&form, "StartButton")->isEnabled());
+}
+
+TEST_F(SearchFixture, ShowVideoOnlyForRowsWithRecordsAndOneWindowPerClick)
+{
+    search();
+    QPushButton* show = control<QPushButton>(&form, "ShowButton");
+    const std::vector<bool> enabled = {true, true, false, false, false, true};
+    for (int i = 0; i < list()->topLevelItemCount(); ++i) {
+        list()->setCurrentItem(list()->topLevelItem(i));
+        EXPECT_EQ(show->isEnabled(), enabled[i]) << i;
+    }
+    list()->clearSelection();
+    EXPECT_FALSE(show->isEnabled());
+
+    list()->setCurrentItem(list()->topLevelItem(0));
+    form.ShowButtonClick();
+    form.ShowButtonClick();
+    list()->setCurrentItem(list()->topLevelItem(1));
+    form.ShowButtonClick();
+    const auto live = form.findChildren<TCaptureForm*>();
+    ASSERT_EQ(live.size(), 2);
+    EXPECT_EQ(form.findChildren<TArchiveForm*>().size(), 1);
+    EXPECT_EQ(live[0]->windowTitle(), QStringLiteral("Video\\Cameras\\Entrance"));
+    for (TCaptureForm* window : live)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return statusOf(window).contains(QStringLiteral("Done!")); }, kWaitMs));
+
+    // A new search deletes every row, and the windows go on with their own copies.
+    control<QLineEdit>(&form, "HostPortEdit")->setText(QStringLiteral("1"));
+    QTest::mouseClick(control<QPushButton>(&form, "StartButton"), Qt::LeftButton);
+    EXPECT_EQ(list()->topLevelItemCount(), 0);
+    EXPECT_FALSE(show->isEnabled());
+    EXPECT_TRUE(statusOf(&form).startsWith(QStringLiteral("Connecting to server ... Failed! ")));
+}
+
+TEST(MainWindowFailures, TimeoutNotAnIntegerSendsNothing)
+{
+    std::atomic<int> requests{0};
+    TestServer server([&](const std::string&) { ++requests; return TestReply{404, "", ""}; });
+    TMainForm form(false);
+    control<QLineEdit>(&form, "HostPortEdit")->setText(QString::fromStdString(server.port()));
+    control<QLineEdit>(&form, "TimeoutEdit")->setText(QStringLiteral("abc"));
+    form.StartButtonClick();
+    EXPECT_EQ(statusOf(&form), QStringLiteral("Connecting to server ... Failed! 'abc' is not a valid integer value"));
+    EXPECT_EQ(requests.load(), 0);
+}
+
+// ---- the live view ----
+
+TEST(LiveView, ShowsFramesOverOneConnection)
+{
+    TestServer server([](const std::string& target) {
+        return target == "/cam/video?jpeg" ? jpegReply() : TestReply{404, "", ""};
+    });
+    auto* window = new TCaptureForm(nullptr);
+    QPointer<TCaptureForm> alive(window);
+    window->show();
+    window->SetSource(sourceAt(server, "cam", TTandrilSource::kRealtime));
+    const QString done = QStringLiteral("Connecting to video source .... Done! %1 bytes recived.").arg(smallJpeg().size());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusOf(window) == done && server.count("/cam/video?jpeg") >= 5; }, kWaitMs));
+    EXPECT_EQ(control<TVideoFrame>(window, "VideoFrame")->Picture().size(), QSize(64, 48));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Video\\Cameras\\Test"));
+    EXPECT_EQ(server.connections(), 1);
+    window->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, kWaitMs));
+}
+
+struct FailureCase {
+    const char* name;
+    TestReply reply;
+    const char* expectedStart;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class LiveViewFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(LiveViewFailure, ShowsTheTextKeepsTheFrameAndRecovers)
+{
+    std::atomic<int> served{0};
+    std::atomic<bool> healed{false};
+    TestServer server([&](const std::string&) {
+        if (served++ == 0 || healed)
+            return jpegReply();
+        return GetParam().reply;
+    });
+    TCaptureForm window(nullptr);
+    window.SetSource(sourceAt(server, "cam", TTandrilSource::kRealtime));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusOf(&window).startsWith(QString::fromUtf8(GetParam().expectedStart)); }, kWaitMs))
+        << statusOf(&window).toStdString();
+    EXPECT_EQ(control<TVideoFrame>(&window, "VideoFrame")->Picture().size(), QSize(64, 48));
+    const int failedSoFar = served;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return served >= failedSoFar + 2; }, kWaitMs)); // it retries
+    healed = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusOf(&window).contains(QStringLiteral("Done!")); }, kWaitMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiveViewFailure, ::testing::Values(
+    FailureCase{"xml", {200, "text/xml", "<a/>"}, "Connecting to video source .... Failed! ContentType = text/xml."},
+    FailureCase{"capitals", {200, "IMAGE/JPEG", "x"}, "Connecting to video source .... Failed! ContentType = IMAGE/JPEG."},
+    FailureCase{"damaged", {200, "image/jpeg", orvanevideo::testkit::TruncatedJpeg(64, 48)}, "Connecting to video source .... Failed! JPEG error"},
+    FailureCase{"garbage", {200, "image/jpeg", "not a picture"}, "Connecting to video source .... Failed! JPEG error"},
+    FailureCase{"status", {500, "text/plain", ""}, "Connecting to video source .... Failed! HTTP/1.1 500 Internal Server Error"},
+    FailureCase{"dropped", {0, "", ""}, "Connecting to video source .... Failed! "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the archive window ----
+
+struct ArchiveFixture : ::testing::Test {
+    std::atomic<int> secondFrameAsks{0};
+    TestServer server{[this](const std::string& target) -> TestReply {
+        if (target.rfind("/arch/ranges?", 0) == 0)
+            return xmlReply(rangesBody());
+        if (target == "/arch/video?jpeg&begin=-1500&skip=1") {
+            // Not a picture, then a damaged one, then the frame.
+            const int ask = secondFrameAsks++;
+            if (ask == 0)
+                return {200, "text/xml", "<a/>"};
+            if (ask == 1)
+                return {200, "image/jpeg", orvanevideo::testkit::TruncatedJpeg(64, 48)};
+        }
+        if (target.rfind("/arch/video?jpeg&begin=", 0) == 0)
+            return jpegReply();
+        return {404, "", ""};
+    }};
+    std::mutex bodyMutex;
+    std::string body = "<ranges>\n <r begin='-1500' end='1710433169999'/>\n <r begin='1710374400000' end='1710374401000'/>\n</ranges>";
+    TArchiveForm window{nullptr};
+
+    std::string rangesBody()
+    {
+        const std::lock_guard lock(bodyMutex);
+        return body;
+    }
+    void setBody(std::string text)
+    {
+        const std::lock_guard lock(bodyMutex);
+        body = std::move(text);
+    }
+    ArchiveFixture() { window.SetSource(sourceAt(server, "arch", TTandrilSource::kArchive)); }
+    QTreeWidget* list() { return control<QTreeWidget>(&window, "RangesListView"); }
+    void build() { QTest::mouseClick(control<QPushButton>(&window, "BuildButton"), Qt::LeftButton); }
+};
+
+TEST_F(ArchiveFixture, PickersKeepTheirTimeOfDay)
+{
+    auto* from = control<TArchiveDatePicker>(&window, "FromDateTimePicker");
+    auto* to = control<TArchiveDatePicker>(&window, "ToDateTimePicker");
+    EXPECT_EQ(from->date(), QDate::currentDate());
+    from->setDate(QDate(2024, 3, 15));
+    EXPECT_EQ(from->TimeOfDay(), QTime(16, 19, 28, 518));
+    EXPECT_EQ(to->TimeOfDay(), QTime(16, 20, 56, 894));
+    EXPECT_EQ(control<QComboBox>(&window, "AsComboBox")->currentText(), QStringLiteral("Hours"));
+    EXPECT_FALSE(control<QPushButton>(&window, "ShowButton")->isEnabled());
+}
+
+TEST_F(ArchiveFixture, RangesRequestByHoursMinutesAndBeforeTheEpoch)
+{
+    auto* from = control<TArchiveDatePicker>(&window, "FromDateTimePicker");
+    auto* to = control<TArchiveDatePicker>(&window, "ToDateTimePicker");
+    from->setDate(QDate(2024, 3, 15));
+    to->setDate(QDate(2024, 3, 15));
+    build();
+    control<QComboBox>(&window, "AsComboBox")->setCurrentIndex(1);
+    build();
+    from->setDate(QDate(1970, 1, 1));
+    build();
+    const std::vector<std::string> expected = {
+        "/arch/ranges?begin=1710433169000&end=1710606057000&interval=3600000",
+        "/arch/ranges?begin=1710433169000&end=1710606057000&interval=60000",
+        "/arch/ranges?begin=-27631000&end=1710606057000&interval=60000",
+    };
+    EXPECT_EQ(server.targets(), expected);
+}
+
+TEST_F(ArchiveFixture, ListsRangesAsDateTimeText)
+{
+    build();
+    EXPECT_EQ(statusOf(&window), QStringLiteral("Building Ranges ... Done! %1 bytes recived.").arg(rangesBody().size()));
+    ASSERT_EQ(list()->topLevelItemCount(), 2);
+    EXPECT_EQ(list()->topLevelItem(0)->text(0), QStringLiteral("31/12/1969 23:59:59"));
+    EXPECT_EQ(list()->topLevelItem(0)->text(1), QStringLiteral("14/03/2024 16:19:29"));
+    EXPECT_EQ(list()->topLevelItem(1)->text(0), QStringLiteral("14/03/2024"));
+    list()->setCurrentItem(list()->topLevelItem(1));
+    EXPECT_TRUE(control<QPushButton>(&window, "ShowButton")->isEnabled());
+    build(); // clearing disables "Show range"
+    EXPECT_FALSE(control<QPushButton>(&window, "ShowButton")->isEnabled());
+}
+
+struct BuildCase {
+    const char* name;
+    const char* contentType;
+    const char* body;
+    const char* timeout;
+    const char* expectedStart;
+};
+
+void PrintTo(const BuildCase& c, std::ostream* out) { *out << c.name; }
+
+class ArchiveBuildFailure : public ArchiveFixture, public ::testing::WithParamInterface<BuildCase> {};
+
+TEST_P(ArchiveBuildFailure, ShowsTheTextAndAnEmptyList)
+{
+    build(); // a good list first: every failure must leave it empty
+    ASSERT_EQ(list()->topLevelItemCount(), 2);
+    setBody(GetParam().body);
+    control<QLineEdit>(&window, "TimeoutEdit")->setText(QString::fromLatin1(GetParam().timeout));
+    build();
+    EXPECT_TRUE(statusOf(&window).startsWith(QString::fromUtf8(GetParam().expectedStart))) << statusOf(&window).toStdString();
+    EXPECT_EQ(list()->topLevelItemCount(), 0);
+    EXPECT_TRUE(control<QPushButton>(&window, "BuildButton")->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ArchiveBuildFailure, ::testing::Values(
+    BuildCase{"noChildren", "text/xml", "<ranges/>", "60000", "Building Ranges ... Done! 9 bytes recived."},
+    BuildCase{"thirdLacksEnd", "text/xml", "<r><a begin='1' end='2'/><a begin='3' end='4'/><a begin='5'/></r>", "60000",
+              "Build Ranges ... Failed! '' is not a valid integer value"},
+    BuildCase{"notInteger", "text/xml", "<r><a begin='x1' end='2'/></r>", "60000", "Build Ranges ... Failed! 'x1' is not a valid integer value"},
+    BuildCase{"outOfRange", "text/xml", "<r><a begin='1' end='999999999999999999'/></r>", "60000", "Build Ranges ... Failed! "},
+    BuildCase{"malformed", "text/xml", "<r><a>", "60000", "Building Ranges ... Failed! "},
+    BuildCase{"timeoutText", "text/xml", "<r/>", "abc", "Building Ranges ... Failed! 'abc' is not a valid integer value"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ArchiveFixture, PlaybackCountsOnlyShownFramesAndRestartsOnShowRange)
+{
+    build();
+    list()->setCurrentItem(list()->topLevelItem(0));
+    window.ShowButtonClick();
+    QPointer<TArchiveCaptureThread> first(window.CurrentWorker());
+    ASSERT_TRUE(first);
+    const std::string prefix = "/arch/video?jpeg&begin=-1500&skip=";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.count(prefix + "3") > 0; }, kWaitMs));
+    std::vector<std::string> frames;
+    for (const std::string& target : server.targets())
+        if (target.rfind(prefix, 0) == 0)
+            frames.push_back(target.substr(prefix.size()));
+    frames.resize(std::min<std::size_t>(frames.size(), 6));
+    EXPECT_EQ(frames, (std::vector<std::string>{"0", "1", "1", "1", "2", "3"}));
+
+    window.ShowButtonClick(); // the same row again: a new worker from frame 0
+    EXPECT_NE(window.CurrentWorker(), first.data());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.count(prefix + "0") == 2; }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, kWaitMs)); // forgotten, ended and freed
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusOf(&window).endsWith(QStringLiteral("Frame 2.")); }, kWaitMs));
+    EXPECT_TRUE(statusOf(&window).startsWith(
+        QStringLiteral("Connecting to video source .... Done! %1 bytes recived.").arg(smallJpeg().size())));
+}
+
+// ---- release of closed windows ----
+
+TEST(WindowRelease, ClosedWindowsGoWithTheirWorkers)
+{
+    TestServer server([](const std::string& target) {
+        return target.find("/video?jpeg") != std::string::npos ? jpegReply() : TestReply{404, "", ""};
+    });
+    TMainForm owner(false);
+    std::vector<QPointer<QWidget>> windows;
+    std::vector<QPointer<QThread>> workers;
+    for (int i = 0; i < 3; ++i) {
+        auto* live = new TCaptureForm(&owner);
+        live->show();
+        live->SetSource(sourceAt(server, "cam", TTandrilSource::kRealtime));
+        windows.emplace_back(live);
+        workers.emplace_back(live->Thread());
+    }
+    auto* archive = new TArchiveForm(&owner);
+    archive->show();
+    archive->SetSource(sourceAt(server, "cam", TTandrilSource::kArchive));
+    windows.emplace_back(archive);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.count("/cam/video?jpeg") >= 6; }, kWaitMs));
+    for (auto& window : windows)
+        window->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(windows.begin(), windows.end(), [](const auto& w) { return w.isNull(); });
+    }, kWaitMs));
+    EXPECT_TRUE(std::all_of(workers.begin(), workers.end(), [](const auto& w) { return w.isNull(); }));
+    EXPECT_TRUE(owner.findChildren<TFrameWorker*>().isEmpty());
+}
+
+TEST(WindowRelease, ProgramEndStopsRunningWorkersFirst)
+{
+    TestServer server([](const std::string&) { return jpegReply(); });
+    auto owner = std::make_unique<TMainForm>(false);
+    for (int i = 0; i < 4; ++i) {
+        auto* live = new TCaptureForm(owner.get());
+        live->show();
+        live->SetSource(sourceAt(server, "cam", TTandrilSource::kRealtime));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.count("/cam/video?jpeg") >= 8; }, kWaitMs));
+    owner.reset(); // workers are in flight or in a hand-over; none may outlive its window
+    const int after = server.count("/cam/video?jpeg");
+    QTest::qWait(0);
+    EXPECT_EQ(server.count("/cam/video?jpeg"), after);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
