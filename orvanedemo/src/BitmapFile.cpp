@@ -1,0 +1,52 @@
+#include "BitmapFile.h"
+
+#include <cstring>
+
+#include "orvane/Error.h"
+
+namespace orvane::demo {
+namespace {
+
+void put32(char* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<char>(v >> (8 * i));
+}
+
+std::uint32_t get32(const char* p)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<std::uint8_t>(p[i]);
+    return v;
+}
+
+constexpr int kFileHeaderSize = 14;
+
+} // namespace
+
+QByteArray BuildBitmapFile(std::span<const std::uint8_t> dib)
+{
+    QByteArray file(kFileHeaderSize, '\0');
+    file[0] = 'B';
+    file[1] = 'M';
+    file.append(reinterpret_cast<const char*>(dib.data()), static_cast<qsizetype>(dib.size()));
+    if (dib.size() >= 4)
+        put32(file.data() + 10, kFileHeaderSize + get32(file.data() + kFileHeaderSize));
+    if (dib.size() >= 12) {
+        char* heightField = file.data() + kFileHeaderSize + 8;
+        const auto height = static_cast<std::int32_t>(get32(heightField));
+        put32(heightField, static_cast<std::uint32_t>(-static_cast<std::int64_t>(height)));
+    }
+    return file;
+}
+
+QImage LoadBitmapFile(const QByteArray& file)
+{
+    QImage image;
+    if (!image.loadFromData(file, "BMP") || image.isNull())
+        throw Error("Bitmap image is not valid");
+    return image;
+}
+
+} // namespace orvane::demo

@@ -1,0 +1,251 @@
+#include "UCaptureForm.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGroupBox>
+#include <QStatusBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include "BitmapFile.h"
+#include "JpegDecoder.h"
+#include "MotionZones.h"
+#include "MultiPartReader.h"
+#include "ScaledImage.h"
+#include "orvane/Error.h"
+#include "orvane/files/ExclusiveTempFile.h"
+#include "orvane/qt/AnsiText.h"
+#include "orvane/vfw/ImageDecompress.h"
+
+namespace {
+
+// A multipart part may itself be multipart; past this depth such parts are not opened, so a
+// hostile body cannot exhaust the stack.
+constexpr int kMaxMultipartDepth = 8;
+
+bool contains(std::string_view text, std::string_view word)
+{
+    return text.find(word) != std::string_view::npos;
+}
+
+// The XML view shows whatever a server sent: it may render the file, nothing more.
+void lockDown(QWebEngineView* view)
+{
+    QWebEngineSettings* settings = view->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::AutoLoadImages, false);
+}
+
+} // namespace
+
+TCaptureForm::TCaptureForm(QWidget* owner, std::shared_ptr<const orvane::demo::ProxyTexts> proxy,
+                           const QString& tempDir)
+    : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_proxy(std::move(proxy))
+{
+    setObjectName(QStringLiteral("CaptureForm"));
+    setWindowTitle(QStringLiteral("CaptureForm"));
+    // The program ends with its main window, whether or not this one is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFixedSize(670, 272);
+
+    XMLGroupBox = new QGroupBox(QStringLiteral("XML Data"), this);
+    XMLGroupBox->setObjectName(QStringLiteral("XMLGroupBox"));
+    XMLGroupBox->setAccessibleName(QStringLiteral("XML Data"));
+    XMLGroupBox->setGeometry(8, 8, 320, 240);
+    WebBrowser = new QWebEngineView(XMLGroupBox);
+    WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
+    WebBrowser->setAccessibleName(QStringLiteral("XML Data"));
+    lockDown(WebBrowser);
+    (new QVBoxLayout(XMLGroupBox))->addWidget(WebBrowser);
+
+    auto* bevel = new QFrame(this);
+    bevel->setObjectName(QStringLiteral("Bevel"));
+    bevel->setAccessibleName(QStringLiteral("Divider"));
+    bevel->setFrameShape(QFrame::VLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bevel->setGeometry(334, 8, 4, 240);
+
+    ImageGroupBox = new QGroupBox(QStringLiteral("Image"), this);
+    ImageGroupBox->setObjectName(QStringLiteral("ImageGroupBox"));
+    ImageGroupBox->setAccessibleName(QStringLiteral("Image"));
+    ImageGroupBox->setGeometry(344, 8, 320, 240);
+    Image = new ScaledImage(ImageGroupBox);
+    Image->setObjectName(QStringLiteral("Image"));
+    Image->setAccessibleName(QStringLiteral("Image"));
+    (new QVBoxLayout(ImageGroupBox))->addWidget(Image);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setAccessibleName(QStringLiteral("Status"));
+    StatusBar->setSizeGripEnabled(false);
+    StatusBar->setGeometry(0, 250, 670, 22);
+
+    FormCreate(tempDir);
+}
+
+void TCaptureForm::FormCreate(const QString& tempDir)
+{
+    m_url.clear();
+    WebBrowser->setUrl(QUrl(QStringLiteral("about:blank")));
+    if (m_tempFileName.isEmpty()) {
+        const QString dir = tempDir.isEmpty() ? QCoreApplication::applicationDirPath() : tempDir;
+        m_tempFileName = dir + QStringLiteral("/_Temp.xml");
+        m_tempFile = std::make_unique<orvane::files::ExclusiveTempFile>(m_tempFileName.toStdString());
+        // Group boxes are double-buffered by Qt already.
+        m_lastXml.clear();
+    }
+}
+
+TCaptureForm::~TCaptureForm()
+{
+    // Hand-overs that arrive from here on are refused, so the worker ends at its next response
+    // instead of drawing into a window that is going away.
+    m_destroying = true;
+    StopAndWaitForWorker();
+    m_lastXml.clear();
+    m_tempFile.reset(); // closes and deletes the file
+}
+
+void TCaptureForm::StopAndWaitForWorker()
+{
+    if (!m_thread)
+        return;
+    m_thread->Stop();
+    // The worker may be blocked in its hand-over to this thread: keep serving events (not the
+    // user's input) until it has finished.
+    QEventLoop loop;
+    connect(m_thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    if (!m_thread->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_thread->wait();
+    m_thread.reset();
+}
+
+void TCaptureForm::closeEvent(QCloseEvent* event)
+{
+    if (m_closing) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    StopAndWaitForWorker();
+    m_closing = false;
+    event->accept(); // hidden, not destroyed
+}
+
+void TCaptureForm::Capture(const std::string& url)
+{
+    {
+        std::lock_guard lock(m_urlMutex);
+        m_url = url;
+    }
+    if (!m_thread)
+        m_thread = std::make_unique<TCaptureThread>(this);
+}
+
+std::string TCaptureForm::CurrentUrl() const
+{
+    std::lock_guard lock(m_urlMutex);
+    return m_url;
+}
+
+orvane::demo::ProxyTexts::Pair TCaptureForm::CurrentProxy() const
+{
+    return m_proxy->get();
+}
+
+void TCaptureForm::SetStatusText(const QString& text)
+{
+    StatusBar->showMessage(text);
+}
+
+QString TCaptureForm::StatusText() const
+{
+    return StatusBar->currentMessage();
+}
+
+const QImage& TCaptureForm::Picture() const
+{
+    return Image->picture();
+}
+
+void TCaptureForm::ShowResponse(std::string_view contentType, std::string_view body)
+{
+    if (m_destroying)
+        throw orvane::Error("The window is closed");
+    SetStatusText(QStringLiteral("Connecting To server ... Done! %1 bytes recived.").arg(body.size()));
+    Parse(contentType, body);
+    emit responseShown();
+}
+
+void TCaptureForm::Parse(std::string_view contentType, std::string_view body)
+{
+    if (contains(contentType, "image/"))
+        ImageGroupBox->setTitle(orvane::qt::fromAnsi(contentType));
+    if (contains(contentType, "image/jpeg")) {
+        ParseJPEG(body);
+    } else if (contains(contentType, "text/xml")) {
+        ParseXML(body);
+    } else if (contains(contentType, "multipart")) {
+        ParseMultiPart(body);
+        UpdateByXML();
+    } else if (contains(contentType, "image/")) {
+        ParseVFW(body);
+    }
+}
+
+void TCaptureForm::ParseJPEG(std::string_view body)
+{
+    Image->picture() = orvane::demo::DecodeJpeg(body);
+    Image->update();
+}
+
+void TCaptureForm::ParseXML(std::string_view body)
+{
+    m_lastXml.assign(body);
+    if (!m_tempFile)
+        throw orvane::Error("No temporary file");
+    m_tempFile->rewrite(body);
+    WebBrowser->setUrl(QUrl::fromLocalFile(m_tempFileName));
+}
+
+void TCaptureForm::ParseMultiPart(std::string_view body)
+{
+    if (m_multipartDepth >= kMaxMultipartDepth)
+        return;
+    ++m_multipartDepth;
+    struct DepthGuard {
+        int& depth;
+        ~DepthGuard() { --depth; }
+    } guard{m_multipartDepth};
+    std::string part; // one buffer for every part of this body
+    orvane::demo::ReadMultiPart(body, [&](std::string_view type, std::string_view bytes) {
+        part.assign(bytes);
+        Parse(type, part);
+    });
+}
+
+void TCaptureForm::ParseVFW(std::string_view body)
+{
+    const auto dib = orvane::vfw::ImageDecompress(
+        std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
+    if (!dib)
+        return; // no codec for it, or damaged: the frame is dropped without a word
+    Image->picture() = orvane::demo::LoadBitmapFile(orvane::demo::BuildBitmapFile(*dib));
+    Image->update();
+}
+
+void TCaptureForm::UpdateByXML()
+{
+    if (orvane::demo::DrawMotionZones(Image->picture(), m_lastXml) > 0)
+        Image->update();
+}

@@ -1,0 +1,87 @@
+#pragma once
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "CaptureThread.h"
+#include "ProxyTexts.h"
+
+class QGroupBox;
+class QStatusBar;
+class QWebEngineView;
+class ScaledImage;
+namespace orvane::files {
+class ExclusiveTempFile;
+}
+
+// The capture window: polls one object address through its worker and shows what comes back
+// (pictures right, XML left, the outcome of the last request in its status bar). Created once by
+// the main window, which owns it; closing hides it after waiting for the worker. UI thread only,
+// except CurrentUrl() and CurrentProxy(), which the worker calls.
+class TCaptureForm final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TCaptureForm)
+
+public:
+    // proxy: the main window's proxy texts, shared with the worker. tempDir: where "_Temp.xml" is
+    // kept; empty means the program's own directory.
+    TCaptureForm(QWidget* owner, std::shared_ptr<const orvane::demo::ProxyTexts> proxy, const QString& tempDir = {});
+    // Tells the worker to stop and waits for it, still serving its hand-over; then removes the
+    // temporary file.
+    ~TCaptureForm() override;
+
+    // Points the window at a new address; starts the worker when there is none.
+    void Capture(const std::string& url);
+
+    // Turning one response body into what the window shows. The body belongs to the caller and
+    // is valid during the call only. Errors are orvane::Error (a JPEG or bitmap that cannot be
+    // decoded, a failed write of the temporary file); they end polling.
+    void Parse(std::string_view contentType, std::string_view body);
+    void ParseJPEG(std::string_view body);
+    void ParseXML(std::string_view body);
+    void ParseMultiPart(std::string_view body);
+    void ParseVFW(std::string_view body);
+    void UpdateByXML();
+
+    // The worker's hand-over: the Done text, then Parse. Throws when the window is going away.
+    void ShowResponse(std::string_view contentType, std::string_view body);
+
+    std::string CurrentUrl() const;
+    orvane::demo::ProxyTexts::Pair CurrentProxy() const;
+    void SetStatusText(const QString& text);
+    QString StatusText() const;
+    const QString& TempFileName() const { return m_tempFileName; }
+    const QImage& Picture() const;
+    TCaptureThread* Thread() const { return m_thread.get(); }
+
+signals:
+    // After every response that the window has shown (whatever its content).
+    void responseShown();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate(const QString& tempDir);
+    void StopAndWaitForWorker();
+
+    QGroupBox* XMLGroupBox = nullptr;
+    QWebEngineView* WebBrowser = nullptr;
+    QGroupBox* ImageGroupBox = nullptr;
+    ScaledImage* Image = nullptr;
+    QStatusBar* StatusBar = nullptr;
+
+    std::unique_ptr<TCaptureThread> m_thread;
+    mutable std::mutex m_urlMutex;
+    std::string m_url;
+    QString m_tempFileName;
+    std::string m_lastXml;
+    std::unique_ptr<orvane::files::ExclusiveTempFile> m_tempFile;
+    std::shared_ptr<const orvane::demo::ProxyTexts> m_proxy;
+    int m_multipartDepth = 0;
+    bool m_closing = false;
+    bool m_destroying = false;
+};
