@@ -1,7 +1,7 @@
 #include "FrameStore.h"
 
 #include <algorithm>
-#include <optional>
+#include <exception>
 
 #include "CompressedFrame.h"
 #include "JpegEncoder.h"
@@ -10,11 +10,12 @@
 namespace orvane::sim {
 
 struct FrameStore::Slot {
-    std::mutex renderMutex;
-    std::mutex publishMutex;
+    std::mutex mutex; // guards the four fields below
     std::shared_ptr<const std::string> live;
     std::uint64_t liveTick = 0;
     bool hasLive = false;
+    bool renderQueued = false;
+    std::mutex firstRenderMutex;
     std::mutex compressedMutex;
     std::shared_ptr<const std::string> compressed;
 };
@@ -22,9 +23,45 @@ struct FrameStore::Slot {
 FrameStore::FrameStore(const Site& site) : m_site(site), m_start(std::chrono::steady_clock::now()) {
     for (std::size_t i = 0; i < site.objects().size(); ++i)
         m_slots.push_back(std::make_unique<Slot>());
+    m_renderer = std::thread([this] { renderLoop(); });
 }
 
-FrameStore::~FrameStore() = default;
+FrameStore::~FrameStore() {
+    {
+        std::lock_guard lock(m_queueMutex);
+        m_stopping = true;
+    }
+    m_queueReady.notify_all();
+    m_renderer.join();
+}
+
+void FrameStore::renderLoop() {
+    for (;;) {
+        std::size_t index = 0;
+        {
+            std::unique_lock lock(m_queueMutex);
+            m_queueReady.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping)
+                return;
+            index = m_queue.front();
+            m_queue.pop_front();
+        }
+        Slot& slot = *m_slots[index];
+        const std::uint64_t tick = currentTick();
+        std::shared_ptr<const std::string> jpeg;
+        try {
+            jpeg = renderLive(m_site.objects()[index], tick);
+        } catch (const std::exception&) {
+            // Keep serving the previous frame; the next stale request queues another try.
+        }
+        std::lock_guard lock(slot.mutex);
+        if (jpeg) {
+            slot.live = std::move(jpeg);
+            slot.liveTick = tick;
+        }
+        slot.renderQueued = false;
+    }
+}
 
 std::uint64_t FrameStore::currentTick() const {
     const auto elapsed = std::chrono::steady_clock::now() - m_start;
@@ -65,27 +102,33 @@ std::shared_ptr<const std::string> FrameStore::renderLive(const SimObject& o, st
 }
 
 FrameStore::LiveFrame FrameStore::liveJpeg(const SimObject& o) {
-    Slot& slot = *m_slots.at(static_cast<std::size_t>(&o - m_site.objects().data()));
+    const auto index = static_cast<std::size_t>(&o - m_site.objects().data());
+    Slot& slot = *m_slots.at(index);
     const std::uint64_t tick = currentTick();
-    auto published = [&]() -> std::optional<LiveFrame> {
-        std::lock_guard lock(slot.publishMutex);
-        if (slot.hasLive)
-            return LiveFrame{slot.live, slot.liveTick};
-        return std::nullopt;
-    };
-    if (auto f = published(); f && f->number == tick)
-        return *f;
-    std::unique_lock render(slot.renderMutex, std::try_to_lock);
-    if (!render.owns_lock()) {
-        // Another thread is rendering this tick's frame; the previous one is good enough.
-        if (auto f = published())
-            return *f;
-        render.lock();
+    {
+        std::lock_guard lock(slot.mutex);
+        if (slot.hasLive) {
+            // A stale frame is renewed by the render thread; this request does not wait for it.
+            if (slot.liveTick != tick && !slot.renderQueued) {
+                slot.renderQueued = true;
+                {
+                    std::lock_guard queueLock(m_queueMutex);
+                    m_queue.push_back(index);
+                }
+                m_queueReady.notify_one();
+            }
+            return {slot.live, slot.liveTick};
+        }
     }
-    if (auto f = published(); f && f->number == tick)
-        return *f;
+    // The very first frame of a camera is made right here.
+    std::lock_guard first(slot.firstRenderMutex);
+    {
+        std::lock_guard lock(slot.mutex);
+        if (slot.hasLive)
+            return {slot.live, slot.liveTick};
+    }
     auto jpeg = renderLive(o, tick);
-    std::lock_guard lock(slot.publishMutex);
+    std::lock_guard lock(slot.mutex);
     slot.live = jpeg;
     slot.liveTick = tick;
     slot.hasLive = true;

@@ -1,5 +1,8 @@
 #pragma once
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <thread>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -10,11 +13,11 @@
 
 namespace orvane::sim {
 
-// Makes the pictures the server sends. Live frames move on a 40 ms tick: the first request of a
-// tick renders and encodes the frame, every other request of that tick gets the same bytes (a
-// request arriving while another thread renders gets the previous frame rather than waiting), so
-// any number of clients costs at most 25 encodes a second per camera. Compressed frames are
-// encoded once per object. Thread-safe; encoding errors throw std::runtime_error.
+// Makes the pictures the server sends. Live frames move on a 40 ms tick: a request that finds its
+// camera's frame older than the current tick gets that frame at once and has the render thread
+// make the next one, so a request never waits for an encoder (except for a camera's very first
+// frame) and any number of clients costs at most 25 encodes a second per camera. Compressed
+// frames are encoded once per object. Thread-safe; encoding errors throw std::runtime_error.
 class FrameStore final {
 public:
     explicit FrameStore(const Site& site);
@@ -35,11 +38,17 @@ public:
 private:
     struct Slot;
     std::uint64_t currentTick() const;
+    void renderLoop();
     std::shared_ptr<const std::string> renderLive(const SimObject& object, std::uint64_t tick) const;
 
     const Site& m_site;
     std::chrono::steady_clock::time_point m_start;
     std::vector<std::unique_ptr<Slot>> m_slots;
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueReady;
+    std::deque<std::size_t> m_queue;
+    bool m_stopping = false;
+    std::thread m_renderer; // last: starts after everything it uses
 };
 
 // Zones of the motion detector for a frame: x, y, width, height each.

@@ -155,23 +155,44 @@ private:
 
 } // namespace
 
+// One io_context per thread: a connection lives on one thread for its whole life, so its
+// handlers never hop between threads (no strand, no cross-thread wake-up per request).
 struct Server::Impl {
     RequestHandler& handler;
     ServerOptions options;
-    net::io_context ioc;
-    tcp::acceptor acceptor{net::make_strand(ioc)};
-    net::steady_timer acceptRetry{acceptor.get_executor()};
+    std::vector<std::unique_ptr<net::io_context>> contexts;
+    std::unique_ptr<tcp::acceptor> acceptor;
+    std::unique_ptr<net::steady_timer> acceptRetry;
+    std::size_t next = 0;
 
-    Impl(RequestHandler& h, const ServerOptions& o) : handler(h), options(o) {}
+    Impl(RequestHandler& h, const ServerOptions& o) : handler(h), options(o) {
+        int threads = options.threads;
+        if (threads <= 0)
+            threads = static_cast<int>(std::max(2u, std::min(8u, std::thread::hardware_concurrency())));
+        threads = std::min(threads, 64);
+        for (int i = 0; i < threads; ++i)
+            contexts.push_back(std::make_unique<net::io_context>(1));
+        acceptor = std::make_unique<tcp::acceptor>(*contexts[0]);
+        acceptRetry = std::make_unique<net::steady_timer>(*contexts[0]);
+    }
+
+    ~Impl() {
+        // Sessions hold sockets of every context: close the acceptor side first, then let each
+        // context destroy its own pending handlers.
+        acceptRetry.reset();
+        acceptor.reset();
+        contexts.clear();
+    }
 
     void accept() {
-        acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
-            if (ec == net::error::operation_aborted || !acceptor.is_open())
+        net::io_context& target = *contexts[next++ % contexts.size()];
+        acceptor->async_accept(target, [this](beast::error_code ec, tcp::socket socket) {
+            if (ec == net::error::operation_aborted || !acceptor->is_open())
                 return;
             if (ec) {
                 // Out of descriptors or the like: back off instead of spinning.
-                acceptRetry.expires_after(50ms);
-                acceptRetry.async_wait([this](beast::error_code e) {
+                acceptRetry->expires_after(50ms);
+                acceptRetry->async_wait([this](beast::error_code e) {
                     if (!e)
                         accept();
                 });
@@ -188,12 +209,12 @@ struct Server::Impl {
 Server::Server(RequestHandler& handler, const ServerOptions& options)
     : m_impl(std::make_unique<Impl>(handler, options)) {
     beast::error_code ec;
-    tcp::resolver resolver(m_impl->ioc);
+    tcp::resolver resolver(*m_impl->contexts[0]);
     const auto results = resolver.resolve(options.host, options.port, tcp::resolver::passive, ec);
     if (ec || results.empty())
         throw std::runtime_error("cannot resolve '" + options.host + ":" + options.port + "': " + ec.message());
     const tcp::endpoint endpoint = results.begin()->endpoint();
-    auto& a = m_impl->acceptor;
+    auto& a = *m_impl->acceptor;
     a.open(endpoint.protocol(), ec);
     if (!ec)
         a.set_option(net::socket_base::reuse_address(true), ec);
@@ -207,11 +228,12 @@ Server::Server(RequestHandler& handler, const ServerOptions& options)
 
 Server::~Server() = default;
 
-std::string Server::host() const { return m_impl->acceptor.local_endpoint().address().to_string(); }
-unsigned short Server::port() const { return m_impl->acceptor.local_endpoint().port(); }
+std::string Server::host() const { return m_impl->acceptor->local_endpoint().address().to_string(); }
+unsigned short Server::port() const { return m_impl->acceptor->local_endpoint().port(); }
 
 void Server::run(bool handleSignals) {
-    net::signal_set signals(m_impl->ioc);
+    net::io_context& main = *m_impl->contexts[0];
+    net::signal_set signals(main);
     if (handleSignals) {
         signals.add(SIGINT);
         signals.add(SIGTERM);
@@ -220,24 +242,27 @@ void Server::run(bool handleSignals) {
                 stop();
         });
     }
-    net::dispatch(m_impl->acceptor.get_executor(), [this] { m_impl->accept(); });
-    int threads = m_impl->options.threads;
-    if (threads <= 0)
-        threads = static_cast<int>(std::max(2u, std::min(8u, std::thread::hardware_concurrency())));
+    net::dispatch(main, [this] { m_impl->accept(); });
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> work;
+    for (auto& c : m_impl->contexts)
+        work.push_back(net::make_work_guard(*c));
     std::vector<std::thread> pool;
-    for (int i = 1; i < threads; ++i)
-        pool.emplace_back([this] { m_impl->ioc.run(); });
-    m_impl->ioc.run();
+    for (std::size_t i = 1; i < m_impl->contexts.size(); ++i)
+        pool.emplace_back([c = m_impl->contexts[i].get()] { c->run(); });
+    main.run();
+    for (auto& c : m_impl->contexts)
+        c->stop();
     for (auto& t : pool)
         t.join();
 }
 
 void Server::stop() {
-    net::post(m_impl->acceptor.get_executor(), [this] {
+    net::post(*m_impl->contexts[0], [this] {
         beast::error_code ignored;
-        m_impl->acceptor.close(ignored);
-        m_impl->acceptRetry.cancel();
-        m_impl->ioc.stop();
+        m_impl->acceptor->close(ignored);
+        m_impl->acceptRetry->cancel();
+        for (auto& c : m_impl->contexts)
+            c->stop();
     });
 }
 
