@@ -1,0 +1,161 @@
+// The windows against orvane-sim: a real server's tree, scripts lists, live frames, faults,
+// a server that goes away and comes back, and archive ranges with playback.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <string>
+#include <vector>
+
+#include "UArchiveForm.h"
+#include "UCaptureForm.h"
+#include "UMainForm.h"
+#include "VideoFrame.h"
+#include "orvane/sim/SimProcess.h"
+
+using namespace orvanevideo;
+using orvane::sim::SimProcess;
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+const std::string kSite = VIDEO_TEST_DATA "/sim_site.xml";
+
+QString statusOf(QWidget* window)
+{
+    return window->findChild<QStatusBar*>(QStringLiteral("StatusBar"))->currentMessage();
+}
+
+template <class T>
+T* control(QWidget* window, const char* name)
+{
+    T* found = window->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+TTandrilSource simSource(const SimProcess& sim, const char* moniker, std::int32_t kind)
+{
+    TTandrilSource source;
+    source.Kind = kind;
+    source.Name = "Video\\Cameras\\Sim";
+    source.Moniker = moniker;
+    source.Host = sim.host();
+    source.Port = sim.port();
+    return source;
+}
+
+QStringList states(QTreeWidget* list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows << list->topLevelItem(i)->text(0) + QLatin1Char('=') + list->topLevelItem(i)->text(1);
+    return rows;
+}
+
+TEST(SimSearch, ListsTheSiteWithCredentialsAsTyped)
+{
+    SimProcess sim({"--site", kSite});
+    TMainForm form(false);
+    control<QLineEdit>(&form, "HostIPEdit")->setText(QString::fromStdString(sim.host()));
+    control<QLineEdit>(&form, "HostPortEdit")->setText(QString::fromStdString(sim.port()));
+    auto* list = control<QTreeWidget>(&form, "SourcesListView");
+    form.StartButtonClick();
+    EXPECT_EQ(states(list), QStringList({
+        QStringLiteral("Video\\Cameras\\Entrance=Realtime"), QStringLiteral("Video\\Cameras\\Yard=Archive"),
+        QStringLiteral("Video\\Cameras\\Gate=No signal"), QStringLiteral("Video\\Cameras\\Door=Not video source"),
+        QStringLiteral("Video\\Cameras\\Roof=Error"), QStringLiteral("Video\\Cameras\\Склад=Error")}));
+
+    control<QLineEdit>(&form, "LoginEdit")->setText(QStringLiteral("op"));
+    control<QLineEdit>(&form, "PasswordEdit")->setText(QStringLiteral("pw"));
+    form.StartButtonClick();
+    ASSERT_EQ(list->topLevelItemCount(), 6);
+    EXPECT_EQ(list->topLevelItem(5)->text(1), QStringLiteral("Realtime"));
+
+    // The protected camera's window sends the credentials of its record.
+    list->setCurrentItem(list->topLevelItem(5));
+    form.ShowButtonClick();
+    auto* window = form.findChild<TCaptureForm*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusOf(window).contains(QStringLiteral("Done!")); }, kWaitMs))
+        << statusOf(window).toStdString();
+}
+
+TEST(SimLive, ShowsFramesRetriesWhileTheServerIsDownAndRecovers)
+{
+    SimProcess sim({"--site", kSite});
+    TCaptureForm window(nullptr);
+    window.show();
+    EXPECT_EQ(statusOf(&window), QString());
+    window.SetSource(simSource(sim, "cam live", TTandrilSource::kRealtime));
+    const auto done = [&] { return statusOf(&window).startsWith(QStringLiteral("Connecting to video source .... Done! ")); };
+    EXPECT_TRUE(QTest::qWaitFor(done, kWaitMs));
+    EXPECT_EQ(control<TVideoFrame>(&window, "VideoFrame")->Picture().size(), QSize(1280, 720));
+
+    sim.stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return statusOf(&window).startsWith(QStringLiteral("Connecting to video source .... Failed! "));
+    }, kWaitMs));
+    EXPECT_EQ(control<TVideoFrame>(&window, "VideoFrame")->Picture().size(), QSize(1280, 720));
+    sim.start();
+    EXPECT_TRUE(QTest::qWaitFor(done, kWaitMs)) << statusOf(&window).toStdString();
+}
+
+struct FaultCase {
+    const char* name;
+    const char* fault;
+    const char* expectedStart;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+class SimLiveFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(SimLiveFault, ShowsTheFailureText)
+{
+    SimProcess sim({"--site", kSite, "--fault", GetParam().fault});
+    TCaptureForm window(nullptr);
+    window.SetSource(simSource(sim, "cam live", TTandrilSource::kRealtime));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusOf(&window).startsWith(QString::fromUtf8(GetParam().expectedStart)); }, kWaitMs))
+        << statusOf(&window).toStdString();
+    EXPECT_TRUE(control<TVideoFrame>(&window, "VideoFrame")->Picture().isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SimLiveFault, ::testing::Values(
+    FaultCase{"damaged", "damaged-jpeg@video", "Connecting to video source .... Failed! JPEG error"},
+    FaultCase{"truncated", "truncated-jpeg@video", "Connecting to video source .... Failed! JPEG error"},
+    FaultCase{"contentType", "content-type:text/html@video", "Connecting to video source .... Failed! ContentType = text/html."},
+    FaultCase{"status", "status:404@video", "Connecting to video source .... Failed! HTTP/1.1 404"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimArchive, ListsMinutesAndPlaysARangeBack)
+{
+    SimProcess sim({"--site", kSite});
+    TArchiveForm window(nullptr);
+    window.show();
+    window.SetSource(simSource(sim, "cam-arch", TTandrilSource::kArchive));
+    window.BuildButtonClick();
+    auto* list = control<QTreeWidget>(&window, "RangesListView");
+    ASSERT_GT(list->topLevelItemCount(), 0) << statusOf(&window).toStdString();
+    EXPECT_TRUE(statusOf(&window).startsWith(QStringLiteral("Building Ranges ... Done! ")));
+    list->setCurrentItem(list->topLevelItem(0));
+    window.ShowButtonClick();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusOf(&window).endsWith(QStringLiteral("Frame 3.")); }, kWaitMs))
+        << statusOf(&window).toStdString();
+    EXPECT_EQ(control<TVideoFrame>(&window, "VideoFrame")->Picture().size(), QSize(320, 240));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
