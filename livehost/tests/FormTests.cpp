@@ -249,6 +249,33 @@ TEST_F(FormTest, ControlLibraryInTheWorkingDirectoryIsNeverLoaded)
     EXPECT_FALSE(maps.readAll().contains(planted.path().toUtf8()));
 }
 
+TEST_F(FormTest, SettingsWrittenByOneRunAreReadByTheNext)
+{
+    // The real control, from the controls folder beside this test program.
+    const fs::path controls = ClassRegistry::programControlsDir();
+    {
+        TForm1 first(settingsPath(), controls);
+        first.show();
+        ComPtr<ILiveVideoAx> control;
+        first.control()->OleObject()->QueryInterface(IID_ILiveVideoAx, control.receive());
+        ASSERT_TRUE(control);
+        // A port where nothing listens: the opened window fails fast instead of waiting.
+        ASSERT_EQ(control->SetServer(UniqueVariant::fromText(u"127.0.0.1:1").get()), S_OK);
+        press(first, 15);
+        ASSERT_FALSE(QFile::exists(settingsPath()));
+    }
+    ASSERT_TRUE(QFile::exists(settingsPath()));
+
+    TForm1 second(settingsPath(), controls);
+    auto* window = second.findChild<QWidget*>(QStringLiteral("LiveVideoAxWindow"));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->property("selectedWindow").toInt(), 0);
+    second.show();
+    EXPECT_EQ(window->property("selectedWindow").toInt(), 16);
+    EXPECT_EQ(window->property("server").toString(), QStringLiteral("127.0.0.1:1"));
+    EXPECT_EQ(window->property("playingWindows").toList(), QVariantList({16}));
+}
+
 } // namespace
 
 int main(int argc, char** argv)

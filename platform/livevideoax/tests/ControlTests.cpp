@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#include "orvane/com/ClassRegistry.h"
+#include "orvane/com/ErrorInfo.h"
+#include "orvane/com/LiveVideoAx.h"
+#include "orvane/com/OleControl.h"
+
+#ifdef LIVEVIDEO_WITH_SIM
+#include "orvane/sim/SimProcess.h"
+#endif
+
+using namespace orvane::com;
+
+namespace {
+
+const QString kData = QStringLiteral(LIVEVIDEO_TEST_DATA);
+
+// One instance of the control from the controls folder beside this test program, with its
+// window in a parent widget of ours.
+class Control final {
+public:
+    Control() : m_parent(std::make_unique<QWidget>())
+    {
+        auto object = ClassRegistry(ClassRegistry::programControlsDir())
+                          .createInstance(CLSID_LiveVideoAx, IID_IUnknown);
+        m_ole = object.as<IOleObject>(IID_IOleObject);
+        m_video = object.as<ILiveVideoAx>(IID_ILiveVideoAx);
+        m_persist = object.as<IPersistMemory>(IID_IPersistMemory);
+    }
+    ~Control()
+    {
+        m_video.reset();
+        m_persist.reset();
+        m_ole->Close();
+    }
+    QWidget* window()
+    {
+        if (!m_window)
+            m_ole->CreateControlWindow(m_parent.get(), &m_window);
+        return m_window;
+    }
+    ILiveVideoAx* operator->() { return m_video.get(); }
+    IPersistMemory* persist() { return m_persist.get(); }
+    IOleObject* ole() { return m_ole.get(); }
+    // The result of a call as the host would see it: "" for success, else the error message.
+    std::string check(HRESULT hr)
+    {
+        try {
+            checkCall(hr, m_video.get(), IID_ILiveVideoAx);
+        } catch (const ComError& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+private:
+    std::unique_ptr<QWidget> m_parent;
+    ComPtr<IOleObject> m_ole;
+    ComPtr<ILiveVideoAx> m_video;
+    ComPtr<IPersistMemory> m_persist;
+    QWidget* m_window = nullptr;
+};
+
+UniqueVariant number(int n) { return UniqueVariant::fromInt(n); }
+UniqueVariant text(const QString& s) { return UniqueVariant::fromText(s.toStdU16String()); }
+
+struct CallCase {
+    const char* name;
+    HRESULT (*call)(ILiveVideoAx*);
+    HRESULT code;
+    const char* message;
+};
+
+class Calls : public testing::TestWithParam<CallCase> {};
+
+TEST_P(Calls, ResultAndDescription)
+{
+    Control control;
+    control.window();
+    const CallCase& c = GetParam();
+    const HRESULT hr = c.call(control.operator->());
+    EXPECT_EQ(hr, c.code) << c.name;
+    EXPECT_EQ(control.check(hr), c.message) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Calls,
+    testing::Values(
+        CallCase{"open 1", [](ILiveVideoAx* c) { return c->OpenWindow(number(1).get()); }, S_OK, ""},
+        CallCase{"open 16", [](ILiveVideoAx* c) { return c->OpenWindow(number(16).get()); }, S_OK, ""},
+        CallCase{"open 0", [](ILiveVideoAx* c) { return c->OpenWindow(number(0).get()); }, E_INVALIDARG,
+                 "There is no video window 0: windows are numbered 1 to 16"},
+        CallCase{"open 17", [](ILiveVideoAx* c) { return c->OpenWindow(number(17).get()); }, E_INVALIDARG,
+                 "There is no video window 17: windows are numbered 1 to 16"},
+        CallCase{"open text", [](ILiveVideoAx* c) { return c->OpenWindow(text("16").get()); },
+                 DISP_E_TYPEMISMATCH, "OpenWindow expects a window number (VT_I4)"},
+        CallCase{"close all", [](ILiveVideoAx* c) { return c->CloseWindow(number(0).get()); }, S_OK, ""},
+        CallCase{"server", [](ILiveVideoAx* c) { return c->SetServer(text("192.0.2.1:4000").get()); }, S_OK, ""},
+        CallCase{"bad server", [](ILiveVideoAx* c) { return c->SetServer(text("h:0").get()); }, E_INVALIDARG,
+                 "'h:0' is not a server address"},
+        CallCase{"server path", [](ILiveVideoAx* c) { return c->SetServer(text("h/x:80").get()); },
+                 E_INVALIDARG, "'h/x:80' is not a server address"},
+        CallCase{"snapshot", [](ILiveVideoAx* c) { return c->Snapshot(text("/nonexistent/x.jpg").get()); },
+                 E_FAIL, "The selected window shows no picture"},
+        CallCase{"archive", [](ILiveVideoAx* c) { return c->ShowArchive(number(0).get()); }, E_NOTIMPL,
+                 "This control shows live video only"},
+        CallCase{"setup", [](ILiveVideoAx* c) { return c->ShowSetupDialog(number(0).get()); }, E_NOTIMPL,
+                 "This control has no setup dialog; use its settings file"},
+        CallCase{"load number", [](ILiveVideoAx* c) { return c->LoadSettings(number(1).get()); },
+                 DISP_E_TYPEMISMATCH, "LoadSettings expects a file path (VT_BSTR)"},
+        CallCase{"load missing", [](ILiveVideoAx* c) { return c->LoadSettings(text("/nonexistent/s.ini").get()); },
+                 STG_E_FILENOTFOUND, "The settings file /nonexistent/s.ini does not exist"},
+        CallCase{"save nowhere", [](ILiveVideoAx* c) { return c->SaveSettings(text("/nonexistent/s.ini").get()); },
+                 STG_E_WRITEFAULT, "Cannot write the settings file /nonexistent/s.ini: No such file or directory"}));
+
+TEST(Control, OpenWindowSelectsAndPlaysIt)
+{
+    Control control;
+    QWidget* window = control.window();
+    ASSERT_EQ(control->OpenWindow(number(5).get()), S_OK);
+    ASSERT_EQ(control->OpenWindow(number(5).get()), S_OK);
+    ASSERT_EQ(control->OpenWindow(number(12).get()), S_OK);
+    EXPECT_EQ(window->property("selectedWindow").toInt(), 12);
+    EXPECT_EQ(window->property("playingWindows").toList(), QVariantList({5, 12}));
+    ASSERT_EQ(control->CloseWindow(number(5).get()), S_OK);
+    EXPECT_EQ(window->property("playingWindows").toList(), QVariantList({12}));
+}
+
+TEST(Control, PersistedStateSetsTheStartingSize)
+{
+    Control control;
+    const std::uint8_t state[12] = {0x00, 0x08, 0, 0, 0xC5, 0x3F, 0, 0, 0xF4, 0x32, 0, 0};
+    EXPECT_EQ(control.persist()->Load(state, 11), E_INVALIDARG);
+    const std::uint8_t otherFormat[12] = {0x01, 0x08, 0, 0, 0xC5, 0x3F, 0, 0, 0xF4, 0x32, 0, 0};
+    EXPECT_EQ(control.persist()->Load(otherFormat, 12), E_INVALIDARG);
+    const std::uint8_t negative[12] = {0x00, 0x08, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xF4, 0x32, 0, 0};
+    EXPECT_EQ(control.persist()->Load(negative, 12), E_INVALIDARG);
+    ASSERT_EQ(control.persist()->Load(state, 12), S_OK);
+    SIZEL extent;
+    control.ole()->GetExtent(&extent);
+    EXPECT_EQ(extent.cx, 16325);
+    EXPECT_EQ(extent.cy, 13044);
+    EXPECT_EQ(control.window()->size(), QSize(617, 493));
+    std::uint8_t saved[12] = {};
+    ASSERT_EQ(control.persist()->Save(saved, 1, 12), S_OK);
+    EXPECT_EQ(std::memcmp(saved, state, 12), 0);
+}
+
+TEST(Control, RecordAndMotionDetectorAreBooleanProperties)
+{
+    Control control;
+    for (DISPID id : {DISPID_Record, DISPID_MotionDetector}) {
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = VT_BOOL;
+        value.boolVal = VARIANT_TRUE;
+        DISPID named = DISPID_PROPERTYPUT;
+        DISPPARAMS put{&value, &named, 1, 1};
+        ASSERT_EQ(control->Invoke(id, IID_IUnknown, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr), S_OK);
+        DISPPARAMS none;
+        UniqueVariant result;
+        ASSERT_EQ(control->Invoke(id, IID_IUnknown, 0, DISPATCH_PROPERTYGET, &none, result.receive(), nullptr,
+                                  nullptr),
+                  S_OK);
+        EXPECT_EQ(result.get().vt, VT_BOOL);
+        EXPECT_EQ(result.get().boolVal, VARIANT_TRUE);
+    }
+    DISPPARAMS none;
+    EXPECT_EQ(control->Invoke(77, IID_IUnknown, 0, DISPATCH_PROPERTYGET, &none, nullptr, nullptr, nullptr),
+              DISP_E_MEMBERNOTFOUND);
+}
+
+TEST(Control, SettingsRoundTripWithoutCredentials)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    QStringList sources;
+    {
+        Control first;
+        first.window();
+        ASSERT_EQ(first->SetServer(text("192.0.2.1:4000").get()), S_OK);
+        ASSERT_EQ(first->OpenWindow(number(3).get()), S_OK);
+        ASSERT_EQ(first->SetSource(text(QStringLiteral("Камера 1;\n=x")).get()), S_OK);
+        ASSERT_EQ(first->CloseWindow(number(3).get()), S_OK);
+        ASSERT_EQ(first->SaveSettings(text(path).get()), S_OK);
+        sources = first.window()->property("sources").toStringList();
+    }
+    Control second;
+    ASSERT_EQ(second->LoadSettings(text(path).get()), S_OK);
+    QWidget* window = second.window();
+    EXPECT_EQ(window->property("server").toString(), QStringLiteral("192.0.2.1:4000"));
+    EXPECT_EQ(window->property("selectedWindow").toInt(), 3);
+    EXPECT_EQ(window->property("sources").toStringList(), sources);
+    EXPECT_EQ(sources.at(2), QStringLiteral("Камера 1;\n=x"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().toLower().contains("password"));
+}
+
+TEST(Control, HandWrittenSettingsFileIsRead)
+{
+    Control control;
+    ASSERT_EQ(control->LoadSettings(text(kData + QStringLiteral("/good.ini")).get()), S_OK);
+    QWidget* window = control.window();
+    EXPECT_EQ(window->property("server").toString(), QStringLiteral("192.0.2.7:4000"));
+    EXPECT_EQ(window->property("selectedWindow").toInt(), 3);
+    const QStringList sources = window->property("sources").toStringList();
+    EXPECT_EQ(sources.at(2), QStringLiteral("cam 1"));
+    EXPECT_EQ(sources.at(15), QStringLiteral("Камера"));
+}
+
+class BadSettings : public testing::TestWithParam<const char*> {};
+
+TEST_P(BadSettings, AreRefusedAndChangeNothing)
+{
+    Control control;
+    QWidget* window = control.window();
+    ASSERT_EQ(control->SetServer(text("192.0.2.9:81").get()), S_OK);
+    const QString path = kData + u'/' + QString::fromLatin1(GetParam());
+    const HRESULT hr = control->LoadSettings(text(path).get());
+    EXPECT_EQ(hr, STG_E_READFAULT);
+    EXPECT_NE(control.check(hr).find(path.toStdString()), std::string::npos) << control.check(hr);
+    EXPECT_EQ(window->property("server").toString(), QStringLiteral("192.0.2.9:81"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadSettings,
+                         testing::Values("bad-port.ini", "bad-selected.ini", "bad-playing.ini",
+                                         "bad-record.ini", "bad-host.ini", "binary.ini"));
+
+#ifdef LIVEVIDEO_WITH_SIM
+TEST(Control, ShowsLiveFramesFromTheServer)
+{
+    orvane::sim::SimProcess sim({"--site", (kData + QStringLiteral("/one-camera.xml")).toStdString()});
+    Control control;
+    QWidget* window = control.window();
+    window->resize(320, 240);
+    const QString address = QString::fromStdString(sim.host() + ":" + sim.port());
+    ASSERT_EQ(control->SetServer(text(address).get()), S_OK);
+    // No source configured: the control finds "cam 1" itself and shows its frames.
+    ASSERT_EQ(control->OpenWindow(number(2).get()), S_OK);
+    QTRY_VERIFY_WITH_TIMEOUT(window->property("framesShown").toInt() >= 3, 20000);
+    EXPECT_EQ(window->property("sources").toStringList().at(1), QStringLiteral("cam 1"));
+    // Releasing the control ends its workers (the destructor waits for them).
+}
+#endif
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
