@@ -114,6 +114,14 @@ TEST_F(FormTest, ExistingSettingsFileIsLoadedWhenShown)
     EXPECT_TRUE(logOf(recorder).contains(QStringLiteral("LoadSettings VT_BSTR ") + settingsPath()));
 }
 
+TEST(SettingsPath, IsTheFixedFileInTheUsersHome)
+{
+    const QString path = TForm1::defaultSettingsPath();
+    EXPECT_TRUE(QDir::isAbsolutePath(path)) << path.toStdString();
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/settings.ini"))) << path.toStdString();
+    EXPECT_EQ(TForm1::defaultSettingsPath(), path);
+}
+
 TEST_F(FormTest, WindowAndControlsAsDesigned)
 {
     auto form = makeForm();
