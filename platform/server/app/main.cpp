@@ -115,8 +115,10 @@ int main(int argc, char** argv) {
                                                                            : orvane::sim::Site::demo();
         orvane::sim::RequestHandler handler(*site, options.faults);
         orvane::sim::Server server(handler, options.server);
-        std::cout << "orvane-sim listening on " << server.host() << ":" << server.port() << std::endl;
-        server.run(true);
+        // Printed once SIGINT and SIGTERM are caught, so a launcher that has read it may stop us.
+        server.run(true, [&] {
+            std::cout << "orvane-sim listening on " << server.host() << ":" << server.port() << std::endl;
+        });
         if (options.server.log)
             std::cerr << "orvane-sim: stopped\n";
         return 0;

@@ -21,8 +21,8 @@ std::string camera(const std::string& moniker, const std::string& description, c
 std::string sensorConfig(const std::string& name, bool state) {
     // The state element carries a second attribute after its type, as the sensors of the real
     // server do; the state switch utility edits the value behind it.
-    return xmlEscape("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config><state type=\"bool\" name=\"" +
-                     xmlEscape(name) + "\">" + (state ? "true" : "false") + "</state><delay>0</delay></config>\n");
+    return xmlEscape("<?xml version=\"1.0\" encoding=\"utf-8\"?><config><state type=\"bool\" name=\"" +
+                     xmlEscape(name) + "\">" + (state ? "true" : "false") + "</state><delay>0</delay></config>");
 }
 
 } // namespace

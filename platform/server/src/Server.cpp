@@ -231,7 +231,7 @@ Server::~Server() = default;
 std::string Server::host() const { return m_impl->acceptor->local_endpoint().address().to_string(); }
 unsigned short Server::port() const { return m_impl->acceptor->local_endpoint().port(); }
 
-void Server::run(bool handleSignals) {
+void Server::run(bool handleSignals, const std::function<void()>& onReady) {
     net::io_context& main = *m_impl->contexts[0];
     net::signal_set signals(main);
     if (handleSignals) {
@@ -242,6 +242,8 @@ void Server::run(bool handleSignals) {
                 stop();
         });
     }
+    if (onReady)
+        onReady();
     net::dispatch(main, [this] { m_impl->accept(); });
     std::vector<net::executor_work_guard<net::io_context::executor_type>> work;
     for (auto& c : m_impl->contexts)

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,8 +28,9 @@ public:
     std::string host() const;
     unsigned short port() const;
 
-    // Serves until stop() or SIGINT/SIGTERM when handleSignals is set.
-    void run(bool handleSignals);
+    // Serves until stop() or SIGINT/SIGTERM when handleSignals is set. onReady runs on this
+    // thread once the signals are caught, before anything is served.
+    void run(bool handleSignals, const std::function<void()>& onReady = {});
     void stop();
 
 private:
