@@ -1,5 +1,6 @@
 #include "UMain.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -42,6 +43,28 @@ void ShowErrorMessage(QWidget* parent, const QString& message)
                     QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ErrorMessageBox"));
     box.exec();
+}
+
+int RunLiveHost(const std::function<TForm1*()>& makeForm)
+{
+    TForm1* form = nullptr;
+    try {
+        form = makeForm();
+    } catch (const std::exception& e) {
+        // The control could not be created: there is no window to run.
+        ShowErrorMessage(nullptr, QString::fromUtf8(e.what()));
+        return 1;
+    }
+    // Closing the window destroys it while the event loop still runs, so the settings are saved
+    // (and a failure to save is shown) before the program ends.
+    const bool quitOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(form, &QObject::destroyed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    form->show();
+    const int code = QCoreApplication::exec();
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
+    return code;
 }
 
 QString TForm1::defaultSettingsPath()

@@ -54,5 +54,9 @@ private:
     TTandrilLiveVideoAx* TandrilLiveVideoAx1 = nullptr;
 };
 
+// The program around the window: makes it with `makeForm` (when that throws, shows the error and
+// returns 1), shows it and runs the event loop until the window has been closed and destroyed.
+int RunLiveHost(const std::function<TForm1*()>& makeForm);
+
 // The standard error message box: the application's title, an error icon, one OK button.
 void ShowErrorMessage(QWidget* parent, const QString& message);

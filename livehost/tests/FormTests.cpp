@@ -122,6 +122,33 @@ TEST(SettingsPath, IsTheFixedFileInTheUsersHome)
     EXPECT_EQ(TForm1::defaultSettingsPath(), path);
 }
 
+TEST_F(FormTest, ProgramSavesWhenItsWindowIsClosedAndEnds)
+{
+    BoxAnswerer answerer;
+    ComPtr<ICallRecorder> recorder;
+    const int code = RunLiveHost([&] {
+        auto* form = new TForm1(settingsPath(), kTestControls);
+        recorder = recorderOf(*form);
+        scriptFailure(recorder, u"SaveSettings", E_ACCESSDENIED, u"");
+        QTimer::singleShot(0, form, &QWidget::close);
+        return form;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(logOf(recorder).mid(2), QStringList({QStringLiteral("SaveSettings VT_BSTR ") + settingsPath(),
+                                                  QStringLiteral("Close")}));
+    EXPECT_EQ(answerer.texts(), QStringList({QStringLiteral("Access is denied")}));
+}
+
+TEST_F(FormTest, ProgramWhoseControlCannotBeCreatedShowsWhyAndEnds)
+{
+    BoxAnswerer answerer;
+    QTemporaryDir emptyControls;
+    const int code = RunLiveHost([&] { return new TForm1(settingsPath(), emptyControls.path().toStdString()); });
+    EXPECT_EQ(code, 1);
+    ASSERT_EQ(answerer.texts().size(), 1);
+    EXPECT_TRUE(answerer.texts().front().startsWith(QStringLiteral("Class not registered"))) << answerer.texts().front().toStdString();
+}
+
 TEST_F(FormTest, WindowAndControlsAsDesigned)
 {
     auto form = makeForm();
@@ -200,18 +227,6 @@ TEST_F(FormTest, ControlWithoutItsInterfaceFailsTheFirstCall)
     form->show();
     press(*form, 0);
     EXPECT_EQ(answerer.texts(), QStringList({QStringLiteral("Interface not supported")}));
-}
-
-TEST_F(FormTest, UnregisteredControlFailsTheWindowsCreation)
-{
-    QTemporaryDir emptyControls;
-    try {
-        TForm1 form(settingsPath(), emptyControls.path().toStdString());
-        FAIL() << "created";
-    } catch (const ComError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Class not registered", 0), 0u) << e.what();
-        EXPECT_EQ(e.code(), REGDB_E_CLASSNOTREG);
-    }
 }
 
 TEST_F(FormTest, ResizingTheWindowResizesTheControl)
