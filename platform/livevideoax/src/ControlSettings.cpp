@@ -88,8 +88,10 @@ void writeSettingsFile(const ControlSettings& settings, const QString& path)
 ControlSettings readSettingsFile(const QString& path)
 {
     const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
+    if (!info.exists())
         fail(QStringLiteral("The settings file %1 does not exist").arg(path));
+    if (!info.isFile())
+        fail(QStringLiteral("The settings path %1 is not a file").arg(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Cannot read the settings file %1: %2").arg(path, file.errorString()));
