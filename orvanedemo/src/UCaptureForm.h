@@ -55,6 +55,8 @@ public:
     QString StatusText() const;
     const QString& TempFileName() const { return m_tempFileName; }
     const QImage& Picture() const;
+    // Copy of the last XML body seen; the zones come from it.
+    const std::string& LastXml() const { return m_lastXml; }
     TCaptureThread* Thread() const { return m_thread.get(); }
 
 signals:

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include "UCaptureForm.h"
+#include "orvane/Error.h"
+#include "orvane/HttpClient.h"
+#include "orvane/XmlDocument.h"
+#include "orvane/sim/SimProcess.h"
+#include "orvane/vfw/ImageDecompress.h"
+#include "support/GuiHelpers.h"
+
+using orvane::demo::testing::DataFile;
+using orvane::sim::SimProcess;
+
+namespace {
+
+const QRegularExpression kDone("^Connecting To server \\.\\.\\. Done! \\d+ bytes recived\\.$");
+
+// A capture window of its own, with its scratch file in a temporary directory.
+struct CaptureFixture {
+    QTemporaryDir dir;
+    std::shared_ptr<orvane::demo::ProxyTexts> proxy = std::make_shared<orvane::demo::ProxyTexts>();
+    std::unique_ptr<TCaptureForm> form = std::make_unique<TCaptureForm>(nullptr, proxy, dir.path());
+    int shown = 0;
+
+    CaptureFixture()
+    {
+        QObject::connect(form.get(), &TCaptureForm::responseShown, form.get(), [this] { ++shown; });
+        form->show();
+    }
+    // Polls url until one response has been shown, then closes the window (waiting for the worker).
+    void captureOnce(const std::string& url)
+    {
+        form->Capture(url);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown > 0; }, 15000)) << form->StatusText().toStdString();
+        form->close();
+    }
+    QString caption() const { return form->findChild<QGroupBox*>("ImageGroupBox")->title(); }
+    QWebEngineView* browser() const { return form->findChild<QWebEngineView*>("WebBrowser"); }
+};
+
+std::string objectUrl(const SimProcess& sim, const std::string& tail)
+{
+    return "http://" + sim.host() + ":" + sim.port() + "/" + tail;
+}
+
+SimProcess siteSim()
+{
+    return SimProcess({"--site", DataFile("site.xml")});
+}
+
+bool isPureRed(QRgb p) { return qRed(p) == 255 && qGreen(p) == 0 && qBlue(p) == 0; }
+
+} // namespace
+
+TEST(CaptureForm, JpegFrameIsDrawnAndTheCaptionShowsItsType)
+{
+    SimProcess sim = siteSim();
+    CaptureFixture f;
+    f.captureOnce(objectUrl(sim, "cam%201/video?jpeg"));
+    EXPECT_TRUE(kDone.match(f.form->StatusText()).hasMatch()) << f.form->StatusText().toStdString();
+    EXPECT_EQ(f.form->Picture().size(), QSize(64, 48));
+    EXPECT_EQ(f.caption(), "image/jpeg");
+    EXPECT_EQ(f.form->Thread(), nullptr);
+    EXPECT_FALSE(f.form->isVisible());
+}
+
+TEST(CaptureForm, XmlBodyIsWrittenToTheTemporaryFileAndShown)
+{
+    SimProcess sim = siteSim();
+    CaptureFixture f;
+    QList<bool> loads;
+    QObject::connect(f.browser(), &QWebEngineView::loadFinished, [&](bool ok) { loads << ok; });
+    f.captureOnce(objectUrl(sim, "Orvane.Video/enum"));
+    EXPECT_TRUE(kDone.match(f.form->StatusText()).hasMatch()) << f.form->StatusText().toStdString();
+    EXPECT_EQ(f.caption(), "Image");
+
+    orvane::HttpClient client(orvane::RequestSettings{});
+    const std::string expected = client.Get(objectUrl(sim, "Orvane.Video/enum")).Body;
+    QFile file(f.form->TempFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), expected);
+    EXPECT_EQ(f.form->TempFileName(), f.dir.filePath("_Temp.xml"));
+    EXPECT_EQ(f.browser()->url(), QUrl::fromLocalFile(f.form->TempFileName()));
+    // The locked-down view still renders the file: its text reaches the page.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loads.isEmpty(); }, 20000));
+    EXPECT_TRUE(loads.last()) << loads.size();
+    QString text;
+    f.browser()->page()->toPlainText([&](const QString& t) { text = t; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 20000));
+    EXPECT_TRUE(text.contains("grp1")) << text.toStdString();
+}
+
+TEST(CaptureForm, MultipartFrameGetsItsZonesDrawnInRed)
+{
+    SimProcess sim = siteSim();
+    CaptureFixture f;
+    // Check inside the hand-over, while picture and zones belong to the same response.
+    std::optional<QRect> zone;
+    bool leftEdgeRed = false;
+    bool rightEdgeRed = false;
+    QObject::connect(f.form.get(), &TCaptureForm::responseShown, f.form.get(), [&] {
+        if (zone)
+            return;
+        const auto doc = orvane::XmlDocument::parse(f.form->LastXml());
+        const orvane::XmlNode first = doc.documentElement().child("MotionDetector").firstChild();
+        auto value = [&](const char* name) { return std::stoi(first.attribute(name).value()); };
+        zone = QRect(value("x"), value("y"), value("width"), value("height"));
+        const QImage& picture = f.form->Picture();
+        const int midY = zone->y() + zone->height() / 2;
+        leftEdgeRed = isPureRed(picture.pixel(zone->x(), midY));
+        rightEdgeRed = isPureRed(picture.pixel(std::min(zone->x() + zone->width(), picture.width() - 1), midY));
+    });
+    f.captureOnce(objectUrl(sim, "Orvane.Video/Cameras/Door%201/video?info"));
+    ASSERT_TRUE(zone.has_value()) << f.form->StatusText().toStdString();
+    EXPECT_TRUE(leftEdgeRed);
+    EXPECT_TRUE(rightEdgeRed);
+    EXPECT_EQ(f.caption(), " image/jpeg"); // the blank after the part header's colon stays
+    EXPECT_EQ(f.form->Picture().size(), QSize(64, 48));
+    QFile file(f.form->TempFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), f.form->LastXml());
+    EXPECT_NE(f.form->LastXml().find("<MotionDetector>"), std::string::npos);
+}
+
+class CaptureFormCodec : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CaptureFormCodec, CompressedFrameIsShownUpsideDownRelativeToItsHeader)
+{
+    SimProcess sim = siteSim();
+    const std::string url = objectUrl(sim, std::string("frame-") + GetParam() + "/video?jpeg");
+    CaptureFixture f;
+    f.captureOnce(url);
+    EXPECT_TRUE(kDone.match(f.form->StatusText()).hasMatch()) << f.form->StatusText().toStdString();
+    EXPECT_EQ(f.caption(), "image/x-orvane-frame");
+
+    // The same frame decoded and read the way its header says: bottom row first.
+    orvane::HttpClient client(orvane::RequestSettings{});
+    const std::string body = client.Get(url).Body;
+    const auto dib = orvane::vfw::ImageDecompress(
+        std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
+    ASSERT_TRUE(dib.has_value());
+    QByteArray file("BM\0\0\0\0\0\0\0\0\x36\0\0\0", 14);
+    file.append(reinterpret_cast<const char*>(dib->data()), static_cast<qsizetype>(dib->size()));
+    QImage asDeclared;
+    ASSERT_TRUE(asDeclared.loadFromData(file, "BMP"));
+    const QImage shown = f.form->Picture().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(64, 48));
+    EXPECT_EQ(shown, asDeclared.convertToFormat(QImage::Format_RGB32).mirrored(false, true));
+    EXPECT_NE(shown, asDeclared.convertToFormat(QImage::Format_RGB32));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, CaptureFormCodec,
+                         ::testing::Values("MJPG", "cvid", "CRAM", "FMP4", "XVID", "DIV3", "H264"));
+
+TEST(CaptureForm, FailureEndsPollingUntilTheWindowIsClosed)
+{
+    SimProcess sim = siteSim();
+    CaptureFixture f;
+    f.form->Capture(objectUrl(sim, "cam-500/video?jpeg"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.form->Thread()->isFinished(); }, 15000));
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->StatusText(),
+                              QStringLiteral("Connecting To server ... Failed! HTTP/1.1 500 Internal Server Error"), 5000);
+
+    f.form->Capture(objectUrl(sim, "cam%201/video?jpeg")); // an ended worker is not restarted
+    EXPECT_TRUE(f.form->Thread()->isFinished());
+    EXPECT_EQ(f.shown, 0);
+
+    f.form->close();
+    EXPECT_EQ(f.form->Thread(), nullptr);
+    f.form->show();
+    f.captureOnce(objectUrl(sim, "cam%201/video?jpeg"));
+    EXPECT_TRUE(kDone.match(f.form->StatusText()).hasMatch()) << f.form->StatusText().toStdString();
+}
+
+TEST(CaptureForm, StoppedServerEndsPollingWithTheConnectionError)
+{
+    SimProcess sim = siteSim();
+    CaptureFixture f;
+    f.form->Capture(objectUrl(sim, "cam%201/video?jpeg"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.shown > 0; }, 15000));
+    sim.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.form->Thread()->isFinished(); }, 15000));
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->StatusText().startsWith("Connecting To server ... Failed! "), 5000);
+}
+
+TEST(CaptureForm, CloseWaitsForTheRequestInFlightAndStillShowsItsResponse)
+{
+    // A server of our own, so the test knows when the request has arrived and decides when the
+    // answer goes out: inside the close's wait.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket* peer = nullptr;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] { peer = server.nextPendingConnection(); });
+    CaptureFixture f;
+    f.form->Capture("http://127.0.0.1:" + std::to_string(server.serverPort()) + "/x/enum");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer != nullptr && peer->bytesAvailable() > 0; }, 10000));
+
+    QTimer::singleShot(0, [&] {
+        peer->write("HTTP/1.1 200 OK\r\nContent-Type: application/x-none\r\nContent-Length: 5\r\n"
+                    "Connection: close\r\n\r\nhello");
+        peer->flush();
+    });
+    f.form->close(); // returns only after the worker has ended
+    EXPECT_EQ(f.form->Thread(), nullptr);
+    EXPECT_EQ(f.shown, 1);
+    EXPECT_EQ(f.form->StatusText(), "Connecting To server ... Done! 5 bytes recived.");
+}
+
+TEST(CaptureForm, DestructionWhilePollingStopsTheWorkerAndRemovesTheTemporaryFile)
+{
+    SimProcess sim = siteSim();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("_Temp.xml");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old content");
+    }
+    auto proxy = std::make_shared<orvane::demo::ProxyTexts>();
+    auto form = std::make_unique<TCaptureForm>(nullptr, proxy, dir.path());
+    EXPECT_EQ(QFileInfo(path).size(), 0); // replaced at creation
+    int shown = 0;
+    QObject::connect(form.get(), &TCaptureForm::responseShown, [&] { ++shown; });
+    form->Capture(objectUrl(sim, "Orvane.Video/enum"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown > 0; }, 15000));
+    form.reset();
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST(CaptureForm, ScratchFileLivesBesideTheProgramByDefault)
+{
+    auto form = std::make_unique<TCaptureForm>(nullptr, std::make_shared<orvane::demo::ProxyTexts>());
+    EXPECT_EQ(form->TempFileName(), QCoreApplication::applicationDirPath() + "/_Temp.xml");
+    EXPECT_TRUE(QFileInfo::exists(form->TempFileName()));
+    form.reset();
+}
+
+TEST(CaptureForm, DispatchFollowsTheContentTypeOrder)
+{
+    CaptureFixture f;
+    const std::string xml = R"(<info><MotionDetector><z x="1" y="1" width="4" height="4"/></MotionDetector></info>)";
+    f.form->Parse("multipart/mixed; type=\"text/xml\"", xml); // text/xml wins over multipart
+    EXPECT_EQ(f.form->LastXml(), xml);
+    f.form->Parse("IMAGE/jpeg", "junk"); // matches nothing
+    EXPECT_EQ(f.caption(), "Image");
+    f.form->Parse("image/JPEG", "junk"); // a frame for the codec layer, which has none for it
+    EXPECT_EQ(f.caption(), "image/JPEG");
+    EXPECT_TRUE(f.form->Picture().isNull());
+    EXPECT_THROW(f.form->Parse("image/jpeg", "junk"), orvane::Error);
+}
