@@ -113,7 +113,8 @@ void readResponse(ByteSource& source, std::string& pending, ResponseHead& head, 
                 pending.resize(had);
                 if (!anyByte)
                     throw ClosedBeforeAnswer(e.what());
-                throw;
+                // Part of the answer came: the request reached the server and is not sent again.
+                throw Error(e.what());
             }
             pending.resize(had + got);
             if (got == 0) {

@@ -21,8 +21,9 @@ public:
     using Error::Error;
 };
 
-// The connection ended before the first byte of an answer: a kept connection that the server had
-// already closed, so the request may be sent again on a new one.
+// The connection ended (closed or broken) before the first byte of an answer: a kept connection
+// that the server had already closed, so the request may be sent again on a new one. A connection
+// that breaks later gives a plain Error.
 class ClosedBeforeAnswer : public Error {
 public:
     using Error::Error;

@@ -256,6 +256,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeepAliveTest, testing::Values(
              {Action::send(httpAnswer("HTTP/1.1 200 OK", "1")), Action::reset()}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class BrokenMidAnswerTest : public testing::TestWithParam<Action> {};
+
+// Part of the answer arrived: the request reached the server, so it is not sent again.
+TEST_P(BrokenMidAnswerTest, NotSentAgain) {
+    ScriptedServer server;
+    server.enqueue({Action::send(httpAnswer("HTTP/1.1 200 OK", "1"))});
+    server.enqueue({Action::send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nab"), GetParam()});
+    orvane::HttpClient client(quick());
+    EXPECT_EQ(client.Get(server.base() + "/one").Body, "1");
+    EXPECT_NE(get(client, server.base() + "/two").error, "");
+    EXPECT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.connections(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenMidAnswerTest, testing::Values(Action::close(), Action::reset()),
+                         [](const auto& info) { return info.index == 0 ? "Closed" : "Reset"; });
+
 TEST(HttpClient, OtherServerGetsNewConnection) {
     ScriptedServer first;
     ScriptedServer second;
