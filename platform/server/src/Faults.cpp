@@ -33,13 +33,15 @@ Fault parseFault(std::string_view whole) {
     if (kind == "status") {
         needArg();
         f.kind = FaultKind::Status;
-        f.number = parseNumber(arg, whole, 100, 599);
+        f.number = parseNumber(arg, whole, 200, 599);
     } else if (kind == "latency" || kind == "stall") {
         needArg();
         f.kind = kind == "latency" ? FaultKind::Latency : FaultKind::Stall;
         f.number = parseNumber(arg, whole, 0, 600000);
     } else if (kind == "content-type") {
-        needArg();
+        // "content-type:" with nothing after the colon sends no Content-Type header at all.
+        if (!hasArg)
+            throw std::invalid_argument("fault '" + std::string(whole) + "' needs an argument");
         if (arg.find_first_of("\r\n") != std::string_view::npos)
             throw std::invalid_argument("content type must be one line");
         f.kind = FaultKind::ContentType;

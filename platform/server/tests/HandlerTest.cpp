@@ -273,6 +273,7 @@ TEST_F(Handler, RangesDocumentAndArchiveFrames) {
     const std::int64_t begin = now - 2 * 86400000LL, end = now + 86400000LL;
     const Reply r = call(handler, "/arc/ranges?begin=" + std::to_string(begin) + "&end=" + std::to_string(end) +
                                       "&interval=3600000");
+    const std::int64_t answeredBy = nowLocalMs();
     ASSERT_EQ(r.status, 200);
     ASSERT_NE(r.contentType.find("text/xml"), std::string::npos);
     const XmlDocument doc = XmlDocument::parse(bodyOf(r));
@@ -283,7 +284,7 @@ TEST_F(Handler, RangesDocumentAndArchiveFrames) {
     for (const TimeRange& t : ranges) {
         EXPECT_LT(t.begin, t.end);
         EXPECT_GE(t.begin, begin);
-        EXPECT_LE(t.end, now);
+        EXPECT_LE(t.end, answeredBy); // nothing recorded after the answer was made
         EXPECT_EQ(t.begin / 3600000, (t.end - 1) / 3600000); // one bucket each
     }
 
@@ -334,6 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(r.contentType, "text/html");
                       EXPECT_NE(bodyOf(r).find("<state type=\"bool\""), std::string::npos);
                   }},
+        FaultCase{"content-type:", "/arc/video?jpeg", [](const Reply& r) { EXPECT_EQ(r.contentType, ""); }},
         FaultCase{"malformed-xml@enum", "/enum/all",
                   [](const Reply& r) {
                       EXPECT_EQ(r.status, 200);
@@ -364,7 +366,7 @@ TEST_F(Handler, SourceFaultsApplyToTheirEndpointsOnly) {
 
 TEST(SimFaultOption, RejectsWhatItDoesNotKnow) {
     for (const char* bad : {"status", "status:abc", "status:42", "latency:-1", "drop:1", "nonsense", "status:500@nowhere",
-                            "content-type:"})
+                            "content-type", "status:100"})
         EXPECT_THROW(parseFaultOption(bad), std::invalid_argument) << bad;
     EXPECT_EQ(parseFaultOption("stall:5@video,info").endpoints,
               static_cast<unsigned>(Endpoint::Video) | static_cast<unsigned>(Endpoint::Info));
