@@ -3,7 +3,6 @@
 #include <chrono>
 #include <exception>
 
-#include "JpegFrame.h"
 #include "orvane/ContentType.h"
 #include "orvane/qt/AnsiText.h"
 #include "orvane/qt/UiHandOver.h"
@@ -92,7 +91,7 @@ void TFrameWorker::ShowFrame()
     // The whole picture is decoded here, on the UI thread, while the worker waits: a damaged body
     // fails this pass and the previous frame stays.
     orvane::qt::runOnUiThreadAndWait(m_window, [&] {
-        const QImage picture = DecodeJpegFrame(m_response.Body);
+        const QImage picture = m_decoder.Decode(m_response.Body, m_view->PictureArea());
         m_view->ShowPicture(picture);
         m_view->ShowStatusText(orvane::qt::fromAnsi(m_statusText));
     });

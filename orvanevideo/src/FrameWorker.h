@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "JpegFrame.h"
 #include "orvane/HttpClient.h"
 
 namespace orvanevideo {
@@ -19,6 +20,8 @@ public:
     virtual void ShowStatusText(const QString& text) = 0;
     // A null image (empty body) clears the picture.
     virtual void ShowPicture(const QImage& picture) = 0;
+    // The picture's area on screen in device pixels: a picture is never decoded much larger.
+    virtual QSize PictureArea() const = 0;
 
 protected:
     ~IFrameView() = default;
@@ -70,6 +73,7 @@ private:
     std::string m_password;
     std::string m_statusText;
     orvane::ServerResponse m_response;
+    TJpegDecoder m_decoder; // used on the UI thread only, inside a hand-over
 
     std::atomic<bool> m_stop{false};
     std::mutex m_pauseMutex;

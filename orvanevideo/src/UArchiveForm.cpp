@@ -349,6 +349,11 @@ void TArchiveForm::ShowPicture(const QImage& picture)
     VideoFrame->SetPicture(picture);
 }
 
+QSize TArchiveForm::PictureArea() const
+{
+    return VideoFrame->size() * VideoFrame->devicePixelRatio();
+}
+
 void TArchiveForm::closeEvent(QCloseEvent* event)
 {
     FormClose();

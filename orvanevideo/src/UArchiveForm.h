@@ -68,6 +68,7 @@ public:
 
     void ShowStatusText(const QString& text) override;
     void ShowPicture(const QImage& picture) override;
+    QSize PictureArea() const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

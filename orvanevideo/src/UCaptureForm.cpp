@@ -92,6 +92,12 @@ void TCaptureForm::ShowStatusText(const QString& text)
 void TCaptureForm::ShowPicture(const QImage& picture)
 {
     VideoFrame->SetPicture(picture);
+    ++m_framesShown;
+}
+
+QSize TCaptureForm::PictureArea() const
+{
+    return VideoFrame->size() * VideoFrame->devicePixelRatio();
 }
 
 void TCaptureForm::closeEvent(QCloseEvent* event)

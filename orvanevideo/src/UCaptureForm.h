@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -48,9 +49,12 @@ public:
     void SetSource(const TTandrilSource& source);
 
     TVideoCaptureThread* Thread() const { return m_thread; }
+    // Pictures shown so far (UI thread), for measurements.
+    std::uint64_t FramesShown() const { return m_framesShown; }
 
     void ShowStatusText(const QString& text) override;
     void ShowPicture(const QImage& picture) override;
+    QSize PictureArea() const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -63,6 +67,7 @@ private:
     TVideoFrame* VideoFrame = nullptr;
     QStatusBar* StatusBar = nullptr;
     TVideoCaptureThread* m_thread = nullptr; // child object; ended before the window goes
+    std::uint64_t m_framesShown = 0;
     bool m_closed = false;
     bool m_destroying = false;
 };

@@ -95,13 +95,18 @@ TEST(SimLive, ShowsFramesRetriesWhileTheServerIsDownAndRecovers)
     window.SetSource(simSource(sim, "cam live", TTandrilSource::kRealtime));
     const auto done = [&] { return statusOf(&window).startsWith(QStringLiteral("Connecting to video source .... Done! ")); };
     EXPECT_TRUE(QTest::qWaitFor(done, kWaitMs));
-    EXPECT_EQ(control<TVideoFrame>(&window, "VideoFrame")->Picture().size(), QSize(1280, 720));
+    // A 1280x720 frame in a small window is decoded at the smallest scale that covers it.
+    auto* frame = control<TVideoFrame>(&window, "VideoFrame");
+    const QSize shown = frame->Picture().size();
+    EXPECT_EQ(shown.width() * 9, shown.height() * 16);
+    EXPECT_TRUE(shown.width() >= frame->width() && shown.height() >= frame->height()) << shown.width();
+    EXPECT_LT(shown.width(), 1280);
 
     sim.stop();
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return statusOf(&window).startsWith(QStringLiteral("Connecting to video source .... Failed! "));
     }, kWaitMs));
-    EXPECT_EQ(control<TVideoFrame>(&window, "VideoFrame")->Picture().size(), QSize(1280, 720));
+    EXPECT_EQ(frame->Picture().size(), shown); // the last good frame stays
     sim.start();
     EXPECT_TRUE(QTest::qWaitFor(done, kWaitMs)) << statusOf(&window).toStdString();
 }

@@ -236,6 +236,23 @@ TEST(JpegFrame, DecodesAWholePicture)
     EXPECT_TRUE(DecodeJpegFrame("").isNull());
 }
 
+TEST(JpegFrame, StreamDecoderScalesToCoverTheAreaAndRecyclesBuffers)
+{
+    TJpegDecoder decoder;
+    const std::string jpeg = testkit::MakeJpeg(640, 480);
+    EXPECT_EQ(decoder.Decode(jpeg, QSize(100, 100)).size(), QSize(160, 120));
+    EXPECT_EQ(decoder.Decode(jpeg, QSize(641, 10)).size(), QSize(640, 480)); // never above 1:1
+    EXPECT_EQ(decoder.Decode(jpeg).size(), QSize(640, 480));
+    // A picture still held by its shower is never written again.
+    const QImage held = decoder.Decode(jpeg);
+    const QImage copy = held.copy();
+    for (int i = 0; i < 3; ++i)
+        decoder.Decode(testkit::MakeJpeg(640, 480, 20 + i));
+    EXPECT_EQ(held, copy);
+    EXPECT_THROW(decoder.Decode(testkit::TruncatedJpeg(640, 480), QSize(100, 100)), orvane::Error);
+    EXPECT_EQ(decoder.Decode(jpeg).size(), QSize(640, 480)); // a failure leaves nothing behind
+}
+
 TEST(JpegFrame, DamagedDataFails)
 {
     std::string flipped = testkit::MakeJpeg(64, 48);

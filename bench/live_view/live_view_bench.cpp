@@ -1,0 +1,130 @@
+// Two measurements for bench/live_view/run:
+//   live_view_bench decode URL ROUNDS          one frame fetched once, decoded ROUNDS times:
+//                                               prints "decode_ms=<mean>"
+//   live_view_bench fetch URL ROUNDS           ROUNDS requests through one client:
+//                                               prints "request_ms=<mean>"
+//   live_view_bench windows HOST PORT MONIKER COUNT SECONDS
+//                                               COUNT live windows on one source (offscreen):
+//                                               prints "fps=<aggregate> latency_ms=<worst>"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JpegFrame.h"
+#include "UCaptureForm.h"
+#include "orvane/HttpClient.h"
+
+using namespace orvanevideo;
+
+namespace {
+
+int decode(const std::string& url, int rounds)
+{
+    orvane::HttpClient http(orvane::RequestSettings{});
+    const orvane::ServerResponse frame = http.Get(url);
+    DecodeJpegFrame(frame.Body); // warm the caches and the allocator
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < rounds; ++i)
+        DecodeJpegFrame(frame.Body);
+    std::printf("decode_ms=%.4f bytes=%zu\n", static_cast<double>(clock.nsecsElapsed()) / 1e6 / rounds,
+                frame.Body.size());
+    return 0;
+}
+
+int fetch(const std::string& url, int rounds)
+{
+    orvane::HttpClient http(orvane::RequestSettings{});
+    orvane::ServerResponse frame;
+    http.Get(url, frame);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < rounds; ++i)
+        http.Get(url, frame);
+    std::printf("request_ms=%.4f\n", static_cast<double>(clock.nsecsElapsed()) / 1e6 / rounds);
+    return 0;
+}
+
+int windows(const TTandrilSource& source, int count, double seconds)
+{
+    std::vector<std::unique_ptr<TCaptureForm>> forms;
+    for (int i = 0; i < count; ++i) {
+        forms.push_back(std::make_unique<TCaptureForm>(nullptr));
+        forms.back()->show();
+        forms.back()->SetSource(source);
+    }
+    const auto frames = [&] {
+        std::uint64_t total = 0;
+        for (const auto& form : forms)
+            total += form->FramesShown();
+        return total;
+    };
+    const bool started = QTest::qWaitFor([&] {
+        for (const auto& form : forms)
+            if (form->FramesShown() == 0)
+                return false;
+        return true;
+    }, 10000);
+    if (!started) {
+        std::fprintf(stderr, "live_view_bench: no frames arrived\n");
+        return 1;
+    }
+
+    // The UI thread's worst stall: a fine-grained timer's largest lateness.
+    constexpr int kTickMs = 2;
+    qint64 worstNs = 0;
+    QElapsedTimer sinceTick;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        worstNs = std::max(worstNs, sinceTick.nsecsElapsed() - kTickMs * 1000000LL);
+        sinceTick.restart();
+    });
+    const std::uint64_t before = frames();
+    QElapsedTimer clock;
+    clock.start();
+    sinceTick.start();
+    tick.start(kTickMs);
+    // A plain event loop: QTest::qWait would sleep between its rounds of events.
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+    tick.stop();
+    const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    std::printf("fps=%.2f latency_ms=%.2f\n", static_cast<double>(frames() - before) / elapsed,
+                static_cast<double>(worstNs) / 1e6);
+    forms.clear();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "decode" && argc == 4)
+        return decode(argv[2], std::atoi(argv[3]));
+    if (mode == "fetch" && argc == 4)
+        return fetch(argv[2], std::atoi(argv[3]));
+    if (mode == "windows" && argc == 7) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        TTandrilSource source;
+        source.Kind = TTandrilSource::kRealtime;
+        source.Name = "bench";
+        source.Host = argv[2];
+        source.Port = argv[3];
+        source.Moniker = argv[4];
+        return windows(source, std::atoi(argv[5]), std::atof(argv[6]));
+    }
+    std::fprintf(stderr, "usage: live_view_bench decode URL ROUNDS | windows HOST PORT MONIKER COUNT SECONDS\n");
+    return 2;
+}
