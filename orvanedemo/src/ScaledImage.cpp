@@ -9,7 +9,6 @@ void ScaledImage::paintEvent(QPaintEvent* /*event*/)
     if (m_picture.isNull())
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSize fitted = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
     painter.drawImage(QRect(QPoint(0, 0), fitted), m_picture);
 }

@@ -1,0 +1,114 @@
+// The capture worker against orvane-sim serving a 1280x720 multipart body: time per response
+// with the 40 ms pause taken out, against the floor measured in the same run (one request of the
+// same body on a new connection, plus one decode of its JPEG part), both at the worker's pace.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "JpegDecoder.h"
+#include "MultiPartReader.h"
+#include "UCaptureForm.h"
+#include "orvane/HttpClient.h"
+#include "orvane/sim/SimProcess.h"
+
+namespace {
+
+constexpr int kWarmUp = 5;
+constexpr int kSamples = 60;
+constexpr double kPauseMs = 40.0;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double msSince(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s SITE_FILE\n", argv[0]);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu --disable-logging --log-level=3");
+    qputenv("QT_LOGGING_RULES", "qt.webenginecontext.debug=false");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+
+    orvane::sim::SimProcess sim({"--site", argv[1]});
+    const std::string url = "http://" + sim.host() + ":" + sim.port() + "/cam-720/video?info";
+
+    // Floor: a new client per request as the worker makes it, paced like the worker.
+    std::vector<double> requestMs;
+    std::vector<double> decodeMs;
+    for (int i = 0; i < kWarmUp + kSamples; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        orvane::ServerResponse response;
+        {
+            orvane::HttpClient client(orvane::RequestSettings{});
+            response = client.Get(url);
+        }
+        const double request = msSince(start);
+        std::string_view jpeg;
+        orvane::demo::ReadMultiPart(response.Body, [&](std::string_view type, std::string_view part) {
+            if (type.find("image/jpeg") != std::string_view::npos)
+                jpeg = part;
+        });
+        start = std::chrono::steady_clock::now();
+        const QImage picture = orvane::demo::DecodeJpeg(jpeg);
+        const double decode = msSince(start);
+        if (i >= kWarmUp) {
+            requestMs.push_back(request);
+            decodeMs.push_back(decode);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+
+    // The worker: intervals between shown responses, less the pause.
+    QTemporaryDir dir;
+    std::vector<double> cycleMs;
+    {
+        TCaptureForm form(nullptr, std::make_shared<orvane::demo::ProxyTexts>(), dir.path());
+        form.show();
+        QElapsedTimer clock;
+        int shown = 0;
+        qint64 last = 0;
+        QObject::connect(&form, &TCaptureForm::responseShown, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (shown > kWarmUp)
+                cycleMs.push_back(static_cast<double>(now - last) / 1e6 - kPauseMs);
+            last = now;
+            ++shown;
+        });
+        clock.start();
+        form.Capture(url);
+        if (!QTest::qWaitFor([&] { return shown > kWarmUp + kSamples; }, 120000)) {
+            std::fprintf(stderr, "capture: the worker stopped: %s\n", qPrintable(form.StatusText()));
+            return 1;
+        }
+        form.close();
+    }
+
+    const double request = median(requestMs);
+    const double decode = median(decodeMs);
+    const double floor = request + decode;
+    const double worker = median(cycleMs);
+    std::printf("capture: worker %.2f ms/response (40 ms pause excluded), floor %.2f ms "
+                "(request %.2f + JPEG decode %.2f), ratio %.2fx (target <= 1.3x)\n",
+                worker, floor, request, decode, worker / floor);
+    return 0;
+}
