@@ -35,6 +35,9 @@ public:
         m_ole = object.as<IOleObject>(IID_IOleObject);
         m_video = object.as<ILiveVideoAx>(IID_ILiveVideoAx);
         m_persist = object.as<IPersistMemory>(IID_IPersistMemory);
+        // Windows opened by a test fail fast on a port where nothing listens, whatever runs on
+        // the default port of this machine.
+        m_video->SetServer(UniqueVariant::fromText(u"127.0.0.1:1").get());
     }
     ~Control()
     {
