@@ -18,6 +18,7 @@
 #include "orvane/sim/SimProcess.h"
 #include "orvane/vfw/ImageDecompress.h"
 #include "support/GuiHelpers.h"
+#include "support/TestJpeg.h"
 
 using orvane::demo::testing::DataFile;
 using orvane::sim::SimProcess;
@@ -258,4 +259,35 @@ TEST(CaptureForm, DispatchFollowsTheContentTypeOrder)
     EXPECT_EQ(f.caption(), "image/JPEG");
     EXPECT_TRUE(f.form->Picture().isNull());
     EXPECT_THROW(f.form->Parse("image/jpeg", "junk"), orvane::Error);
+}
+
+TEST(CaptureForm, CaptureWhilePollingReaddressesTheSameWorker)
+{
+    SimProcess sim = siteSim();
+    CaptureFixture f;
+    f.form->Capture(objectUrl(sim, "cam%201/video?jpeg"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.shown > 0; }, 15000));
+    const TCaptureThread* worker = f.form->Thread();
+    f.form->Capture(objectUrl(sim, "frame-MJPG/video?jpeg"));
+    EXPECT_EQ(f.form->Thread(), worker);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.caption() == "image/x-orvane-frame"; }, 15000));
+    f.form->close();
+}
+
+TEST(CaptureForm, DeeplyNestedMultipartIsNotOpenedPastALimit)
+{
+    CaptureFixture f;
+    const std::string jpeg = orvane::demo::testing::EncodeJpeg(orvane::demo::testing::RedOverBlue(16, 8));
+    auto nest = [](std::string type, std::string body, int levels) {
+        for (int i = 0; i < levels; ++i) {
+            body = "Content-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+            type = "multipart/mixed";
+        }
+        return body;
+    };
+    f.form->Parse("multipart/mixed", nest("image/jpeg", jpeg, 3));
+    EXPECT_EQ(f.form->Picture().size(), QSize(16, 8));
+    f.form->Parse("multipart/mixed", nest("image/jpeg", orvane::demo::testing::EncodeJpeg(
+                                                           orvane::demo::testing::RedOverBlue(8, 8)), 5000));
+    EXPECT_EQ(f.form->Picture().size(), QSize(16, 8)); // too deep: not reached, and no crash
 }
