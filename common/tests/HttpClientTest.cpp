@@ -204,7 +204,7 @@ TEST(HttpClient, SlowButSteadyServerSucceeds) {
 
 TEST(HttpClient, LargeBodyHasNoLimit) {
     ScriptedServer server;
-    const std::string body(12 << 20, 'j');
+    const std::string body((8 << 20) + 1, 'j'); // past the parser's usual 8 MB limit
     server.enqueue({Action::send(httpAnswer("HTTP/1.1 200 OK", body, {"Content-Type: image/jpeg"}))});
     orvane::HttpClient client(quick());
     const Outcome out = get(client, server.base() + "/x");

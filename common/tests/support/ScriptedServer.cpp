@@ -22,6 +22,14 @@ std::string httpAnswer(const std::string& statusLine, const std::string& body,
     return out;
 }
 
+// A connection's socket; closing it (a scripted reset) and the shutdown that ends the server
+// come from different threads, so both go under the lock.
+struct Connection {
+    explicit Connection(asio::io_context& ioc) : socket(ioc) {}
+    tcp::socket socket;
+    std::mutex closeMutex;
+};
+
 struct ScriptedServer::State {
     asio::io_context ioc;
     tcp::acceptor acceptor{ioc};
@@ -30,7 +38,7 @@ struct ScriptedServer::State {
     mutable std::mutex mutex;
     std::deque<Reply> replies;
     std::vector<std::string> requests;
-    std::vector<std::shared_ptr<tcp::socket>> sockets;
+    std::vector<std::shared_ptr<Connection>> sockets;
     std::vector<std::thread> threads;
     std::thread acceptThread;
     int connections = 0;
@@ -64,7 +72,8 @@ struct ScriptedServer::State {
         return true;
     }
 
-    void serve(std::shared_ptr<tcp::socket> socket) {
+    void serve(const std::shared_ptr<Connection>& connection) {
+        tcp::socket* const socket = &connection->socket;
         std::string buffer;
         boost::system::error_code ec;
         for (;;) {
@@ -105,9 +114,11 @@ struct ScriptedServer::State {
                     socket->shutdown(tcp::socket::shutdown_send, ec);
                     open = false;
                     break;
-                case Action::Kind::Reset:
+                case Action::Kind::Reset: {
+                    const std::lock_guard lock(connection->closeMutex);
                     socket->set_option(asio::socket_base::linger(true, 0), ec);
                     socket->close(ec);
+                }
                     open = false;
                     break;
                 }
@@ -128,15 +139,15 @@ struct ScriptedServer::State {
 
     void acceptLoop() {
         for (;;) {
-            auto socket = std::make_shared<tcp::socket>(ioc);
+            auto connection = std::make_shared<Connection>(ioc);
             boost::system::error_code ec;
-            acceptor.accept(*socket, ec);
+            acceptor.accept(connection->socket, ec);
             if (stopping || ec)
                 return;
             std::lock_guard lock(mutex);
             ++connections;
-            sockets.push_back(socket);
-            threads.emplace_back([this, socket] { serve(socket); });
+            sockets.push_back(connection);
+            threads.emplace_back([this, connection] { serve(connection); });
         }
     }
 };
@@ -165,9 +176,11 @@ ScriptedServer::~ScriptedServer() {
     std::vector<std::thread> threads;
     {
         std::lock_guard lock(s.mutex);
-        for (auto& socket : s.sockets) {
+        for (auto& connection : s.sockets) {
+            const std::lock_guard closeLock(connection->closeMutex);
             boost::system::error_code ec;
-            socket->shutdown(tcp::socket::shutdown_both, ec);
+            if (connection->socket.is_open())
+                connection->socket.shutdown(tcp::socket::shutdown_both, ec);
         }
         threads.swap(s.threads);
     }
