@@ -27,33 +27,57 @@ using namespace std::chrono_literals;
 constexpr std::uint32_t kHeaderLimit = 16 * 1024;
 constexpr std::uint64_t kBodyLimit = 4 * 1024 * 1024;
 constexpr auto kIdleTimeout = 120s;
-constexpr auto kWriteTimeout = 60s;
+// A large send buffer takes a whole frame in one system call.
+constexpr int kSendBuffer = 512 * 1024;
 
 bool isParseError(const beast::error_code& ec) {
     return ec.category() == http::make_error_code(http::error::bad_target).category();
 }
 
-// One keep-alive connection. Its handlers run on the connection's strand, one at a time; the
-// session lives as long as an operation of it is pending.
+// One keep-alive connection. Its handlers run on its io_context's single thread, one at a time;
+// the session lives as long as an operation of it is pending. A watchdog closes it after
+// kIdleTimeout without progress (reading or writing); it is re-armed only when it fires, which
+// keeps timer system calls off the per-request path.
 class Session final : public std::enable_shared_from_this<Session> {
 public:
     Session(tcp::socket&& socket, RequestHandler& handler, bool log)
-        : m_stream(std::move(socket)), m_timer(m_stream.get_executor()), m_handler(handler), m_log(log) {}
+        : m_socket(std::move(socket)), m_timer(m_socket.get_executor()), m_watchdog(m_socket.get_executor()),
+          m_handler(handler), m_log(log) {}
 
     void start() {
-        net::dispatch(m_stream.get_executor(), beast::bind_front_handler(&Session::read, shared_from_this()));
+        net::dispatch(m_socket.get_executor(), [self = shared_from_this()] {
+            self->touch();
+            self->armWatchdog(kIdleTimeout);
+            self->read();
+        });
     }
 
 private:
+    void touch() { m_lastActivity = std::chrono::steady_clock::now(); }
+
+    void armWatchdog(std::chrono::steady_clock::duration after) {
+        m_watchdog.expires_after(after);
+        m_watchdog.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec || self->m_closed)
+                return;
+            const auto idle = std::chrono::steady_clock::now() - self->m_lastActivity;
+            if (idle >= kIdleTimeout && !self->m_faultWait)
+                return self->close();
+            if (idle >= kIdleTimeout)
+                return self->armWatchdog(kIdleTimeout);
+            self->armWatchdog(kIdleTimeout - idle);
+        });
+    }
+
     void read() {
         m_parser.emplace();
         m_parser->header_limit(kHeaderLimit);
         m_parser->body_limit(kBodyLimit);
-        m_stream.expires_after(kIdleTimeout);
-        http::async_read(m_stream, m_buffer, *m_parser, beast::bind_front_handler(&Session::onRead, shared_from_this()));
+        http::async_read(m_socket, m_buffer, *m_parser, beast::bind_front_handler(&Session::onRead, shared_from_this()));
     }
 
     void onRead(beast::error_code ec, std::size_t) {
+        touch();
         if (ec == http::error::end_of_stream || ec == http::error::partial_message)
             return close();
         if (ec && isParseError(ec)) {
@@ -68,7 +92,7 @@ private:
             return send();
         }
         if (ec)
-            return close(); // time-out, reset, shutdown
+            return close(); // reset, shutdown, closed by the watchdog
 
         auto& req = m_parser->get();
         Request request;
@@ -84,18 +108,34 @@ private:
                          request.target.c_str(), m_reply.status, m_reply.body ? m_reply.body->size() : 0);
         if (m_reply.latencyMs > 0) {
             m_timer.expires_after(std::chrono::milliseconds(m_reply.latencyMs));
-            return m_timer.async_wait([self = shared_from_this()](beast::error_code) { self->send(); });
+            m_faultWait = true;
+            return m_timer.async_wait([self = shared_from_this()](beast::error_code) {
+                self->m_faultWait = false;
+                self->touch();
+                self->send();
+            });
         }
         send();
     }
 
     void send() {
+        if (m_closed)
+            return;
         const std::size_t bodySize = m_reply.body ? m_reply.body->size() : 0;
-        m_headText = "HTTP/1.1 " + std::to_string(m_reply.status) + " " + std::string(reasonPhrase(m_reply.status)) +
-                     "\r\nServer: orvane-sim\r\n";
-        if (!m_reply.contentType.empty())
-            m_headText += "Content-Type: " + m_reply.contentType + "\r\n";
-        m_headText += "Content-Length: " + std::to_string(bodySize) + "\r\n";
+        m_headText.clear();
+        m_headText += "HTTP/1.1 ";
+        m_headText += std::to_string(m_reply.status);
+        m_headText += ' ';
+        m_headText += reasonPhrase(m_reply.status);
+        m_headText += "\r\nServer: orvane-sim\r\n";
+        if (!m_reply.contentType.empty()) {
+            m_headText += "Content-Type: ";
+            m_headText += m_reply.contentType;
+            m_headText += "\r\n";
+        }
+        m_headText += "Content-Length: ";
+        m_headText += std::to_string(bodySize);
+        m_headText += "\r\n";
         for (const auto& [name, value] : m_reply.headers)
             m_headText += name + ": " + value + "\r\n";
         if (m_reply.drop)
@@ -105,30 +145,35 @@ private:
         std::size_t bodyPart = m_head ? 0 : bodySize;
         if (m_reply.drop)
             bodyPart = bodySize / 2;
-        m_stream.expires_after(kWriteTimeout);
         if (m_reply.stallMs > 0) {
-            return net::async_write(m_stream, net::buffer(m_headText),
+            return net::async_write(m_socket, net::buffer(m_headText),
                                     [self = shared_from_this(), bodyPart](beast::error_code ec, std::size_t) {
+                                        self->touch();
                                         if (ec)
                                             return self->close();
                                         self->m_timer.expires_after(std::chrono::milliseconds(self->m_reply.stallMs));
+                                        self->m_faultWait = true;
                                         self->m_timer.async_wait([self, bodyPart](beast::error_code) {
-                                            self->m_stream.expires_after(kWriteTimeout);
+                                            self->m_faultWait = false;
+                                            self->touch();
                                             self->writeBody(bodyPart);
                                         });
                                     });
         }
         const std::array<net::const_buffer, 2> buffers{
             net::buffer(m_headText), net::buffer(m_reply.body ? m_reply.body->data() : nullptr, bodyPart)};
-        net::async_write(m_stream, buffers, beast::bind_front_handler(&Session::onWrite, shared_from_this()));
+        net::async_write(m_socket, buffers, beast::bind_front_handler(&Session::onWrite, shared_from_this()));
     }
 
     void writeBody(std::size_t bodyPart) {
-        net::async_write(m_stream, net::buffer(m_reply.body ? m_reply.body->data() : nullptr, bodyPart),
+        if (m_closed)
+            return;
+        net::async_write(m_socket, net::buffer(m_reply.body ? m_reply.body->data() : nullptr, bodyPart),
                          beast::bind_front_handler(&Session::onWrite, shared_from_this()));
     }
 
     void onWrite(beast::error_code ec, std::size_t) {
+        touch();
         if (ec || !m_keepAlive)
             return close();
         m_reply = Reply{};
@@ -136,13 +181,22 @@ private:
     }
 
     void close() {
+        if (m_closed)
+            return;
+        m_closed = true;
         beast::error_code ignored;
-        m_stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
-        m_stream.close();
+        m_socket.shutdown(tcp::socket::shutdown_both, ignored);
+        m_socket.close(ignored);
+        m_timer.cancel();
+        m_watchdog.cancel();
     }
 
-    beast::tcp_stream m_stream;
-    net::steady_timer m_timer;
+    tcp::socket m_socket;
+    net::steady_timer m_timer;    // latency and stall faults
+    net::steady_timer m_watchdog; // idle connections
+    std::chrono::steady_clock::time_point m_lastActivity;
+    bool m_closed = false;
+    bool m_faultWait = false; // a latency or stall fault is waiting: not idle
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
     RequestHandler& m_handler;
@@ -200,6 +254,7 @@ struct Server::Impl {
             }
             beast::error_code ignored;
             socket.set_option(tcp::no_delay(true), ignored);
+            socket.set_option(net::socket_base::send_buffer_size(kSendBuffer), ignored);
             std::make_shared<Session>(std::move(socket), handler, options.log)->start();
             accept();
         });
