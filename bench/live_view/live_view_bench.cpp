@@ -1,10 +1,12 @@
 // Two measurements for bench/live_view/run:
-//   live_view_bench decode URL ROUNDS          one frame fetched once, decoded ROUNDS times:
+//   live_view_bench decode URL ROUNDS [W H]    one frame fetched once, decoded ROUNDS times
+//                                               (in full, or for a W x H window):
 //                                               prints "decode_ms=<mean>"
 //   live_view_bench fetch URL ROUNDS           ROUNDS requests through one client:
 //                                               prints "request_ms=<mean>"
-//   live_view_bench windows HOST PORT MONIKER COUNT SECONDS
-//                                               COUNT live windows on one source (offscreen):
+//   live_view_bench windows HOST PORT MONIKER COUNT SECONDS [W H]
+//                                               COUNT live windows on one source (offscreen),
+//                                               of the default size or with a W x H picture:
 //                                               prints "fps=<aggregate> latency_ms=<worst>"
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,15 +28,18 @@ using namespace orvanevideo;
 
 namespace {
 
-int decode(const std::string& url, int rounds)
+int decode(const std::string& url, int rounds, QSize area)
 {
     orvane::HttpClient http(orvane::RequestSettings{});
     const orvane::ServerResponse frame = http.Get(url);
-    DecodeJpegFrame(frame.Body); // warm the caches and the allocator
+    // A warm decoder with recycled buffers: the floor is the cheapest full decode there is.
+    TJpegDecoder decoder;
+    for (int i = 0; i < 3; ++i)
+        decoder.Decode(frame.Body, area);
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < rounds; ++i)
-        DecodeJpegFrame(frame.Body);
+        decoder.Decode(frame.Body, area);
     std::printf("decode_ms=%.4f bytes=%zu\n", static_cast<double>(clock.nsecsElapsed()) / 1e6 / rounds,
                 frame.Body.size());
     return 0;
@@ -53,11 +58,13 @@ int fetch(const std::string& url, int rounds)
     return 0;
 }
 
-int windows(const TTandrilSource& source, int count, double seconds)
+int windows(const TTandrilSource& source, int count, double seconds, QSize frameArea)
 {
     std::vector<std::unique_ptr<TCaptureForm>> forms;
     for (int i = 0; i < count; ++i) {
         forms.push_back(std::make_unique<TCaptureForm>(nullptr));
+        if (!frameArea.isEmpty()) // room for the whole picture above the status bar
+            forms.back()->resize(frameArea.width(), frameArea.height() + 40);
         forms.back()->show();
         forms.back()->SetSource(source);
     }
@@ -111,10 +118,12 @@ int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "decode" && argc == 4)
-        return decode(argv[2], std::atoi(argv[3]));
+        return decode(argv[2], std::atoi(argv[3]), QSize());
+    if (mode == "decode" && argc == 6)
+        return decode(argv[2], std::atoi(argv[3]), QSize(std::atoi(argv[4]), std::atoi(argv[5])));
     if (mode == "fetch" && argc == 4)
         return fetch(argv[2], std::atoi(argv[3]));
-    if (mode == "windows" && argc == 7) {
+    if (mode == "windows" && (argc == 7 || argc == 9)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
         TTandrilSource source;
@@ -123,8 +132,9 @@ int main(int argc, char** argv)
         source.Host = argv[2];
         source.Port = argv[3];
         source.Moniker = argv[4];
-        return windows(source, std::atoi(argv[5]), std::atof(argv[6]));
+        const QSize area = argc == 9 ? QSize(std::atoi(argv[7]), std::atoi(argv[8])) : QSize();
+        return windows(source, std::atoi(argv[5]), std::atof(argv[6]), area);
     }
-    std::fprintf(stderr, "usage: live_view_bench decode URL ROUNDS | windows HOST PORT MONIKER COUNT SECONDS\n");
+    std::fprintf(stderr, "usage: live_view_bench fetch URL ROUNDS | decode URL ROUNDS [W H] | windows HOST PORT MONIKER COUNT SECONDS [W H]\n");
     return 2;
 }

@@ -299,8 +299,10 @@ void TMainForm::ShowButtonClick()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    // The program ends with its main window, open viewer windows included.
+    // The program ends with its main window, open viewer windows included; their workers end
+    // first, while every window they report to still exists.
     event->accept();
+    StopWorkersAndWait(findChildren<TFrameWorker*>());
     QCoreApplication::quit();
 }
 

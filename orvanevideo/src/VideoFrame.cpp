@@ -1,5 +1,6 @@
 #include "VideoFrame.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QPainter>
 #include <QPointer>
@@ -45,16 +46,14 @@ void StopWorkersAndWait(const QList<TFrameWorker*>& workers)
                            [](const QPointer<TFrameWorker>& w) { return w && w->isRunning(); });
     };
     if (anyRunning()) {
-        QEventLoop loop;
-        for (TFrameWorker* worker : workers)
-            QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-        // finished() may already be on its way out before the connection exists: look again
-        // now and then instead of trusting the signal alone.
+        // Events are served by hand rather than by a nested event loop: this also runs after the
+        // application's loop has been told to quit, when a new loop would return at once.
+        // The timer wakes the wait now and then, as finished() may be gone before we look.
         QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, &QEventLoop::quit);
         poll.start(20);
         while (anyRunning())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
+                                            QEventLoop::ExcludeUserInputEvents);
     }
     for (const QPointer<TFrameWorker>& worker : pending)
         if (worker)

@@ -428,21 +428,43 @@ TEST(WindowRelease, ClosedWindowsGoWithTheirWorkers)
     EXPECT_TRUE(owner.findChildren<TFrameWorker*>().isEmpty());
 }
 
-TEST(WindowRelease, ProgramEndStopsRunningWorkersFirst)
+struct ProgramEndCase {
+    const char* name;
+    bool closeFirst; // the user closes the main window, ending the application's loop
+};
+
+void PrintTo(const ProgramEndCase& c, std::ostream* out) { *out << c.name; }
+
+class ProgramEnd : public ::testing::TestWithParam<ProgramEndCase> {};
+
+TEST_P(ProgramEnd, StopsRunningWorkersBeforeTheirWindowsGo)
 {
     TestServer server([](const std::string&) { return jpegReply(); });
     auto owner = std::make_unique<TMainForm>(false);
+    owner->show();
     for (int i = 0; i < 4; ++i) {
         auto* live = new TCaptureForm(owner.get());
         live->show();
         live->SetSource(sourceAt(server, "cam", TTandrilSource::kRealtime));
     }
+    auto* archive = new TArchiveForm(owner.get());
+    archive->SetSource(sourceAt(server, "cam", TTandrilSource::kArchive));
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.count("/cam/video?jpeg") >= 8; }, kWaitMs));
+    if (GetParam().closeFirst) {
+        QTimer::singleShot(0, owner.get(), [&] { owner->close(); });
+        QApplication::exec();
+        for (TFrameWorker* worker : owner->findChildren<TFrameWorker*>())
+            EXPECT_TRUE(worker->isFinished());
+    }
     owner.reset(); // workers are in flight or in a hand-over; none may outlive its window
-    const int after = server.count("/cam/video?jpeg");
+    const std::size_t after = server.targets().size();
     QTest::qWait(0);
-    EXPECT_EQ(server.count("/cam/video?jpeg"), after);
+    EXPECT_EQ(server.targets().size(), after);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramEnd, ::testing::Values(
+    ProgramEndCase{"destroyed", false}, ProgramEndCase{"closedThenDestroyed", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 
