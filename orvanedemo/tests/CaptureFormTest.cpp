@@ -291,3 +291,35 @@ TEST(CaptureForm, DeeplyNestedMultipartIsNotOpenedPastALimit)
                                                            orvane::demo::testing::RedOverBlue(8, 8)), 5000));
     EXPECT_EQ(f.form->Picture().size(), QSize(16, 8)); // too deep: not reached, and no crash
 }
+
+// Last in the file: it quits the application, which a later test in the same process would feel.
+TEST(CaptureFormQuit, CloseStillWaitsWhenTheApplicationQuitsMeanwhile)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket* peer = nullptr;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] { peer = server.nextPendingConnection(); });
+    CaptureFixture f;
+    f.form->Capture("http://127.0.0.1:" + std::to_string(server.serverPort()) + "/x/enum");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer != nullptr && peer->bytesAvailable() > 0; }, 10000));
+
+    // Inside the application's own loop, so that quit() takes effect while close() waits; the
+    // answer goes out only after the quit.
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            QCoreApplication::quit();
+            QTimer::singleShot(0, [&] {
+                peer->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n"
+                            "Connection: close\r\n\r\nok");
+                peer->flush();
+            });
+        });
+        f.form->close();
+        closed = true;
+    });
+    QCoreApplication::exec();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(f.form->Thread(), nullptr);
+    EXPECT_EQ(f.form->StatusText(), "Connecting To server ... Done! 2 bytes recived.");
+}
