@@ -272,7 +272,7 @@ void Site::index() {
 }
 
 const SimObject* Site::find(std::string_view decodedId) const {
-    const auto it = m_keys.find(std::string(decodedId));
+    const auto it = m_keys.find(replaceBackslashes(std::string(decodedId)));
     return it == m_keys.end() ? nullptr : &m_objects[it->second];
 }
 

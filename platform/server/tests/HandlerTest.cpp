@@ -101,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{EscapeObjectPath(toAnsi("Test.Video/Cameras/Камера")), "камера"},
                       AddressCase{"%ea%e0%ec%e5%f0%e0", "камера"},
                       AddressCase{"back/slash", "back\\slash"},
+                      AddressCase{"back%5Cslash", "back\\slash"},
                       AddressCase{"Test.Video", "svc"},
                       AddressCase{"Test.Sensors/Floor", "floor"},
                       AddressCase{"door", "door"}));
