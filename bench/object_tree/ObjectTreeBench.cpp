@@ -2,7 +2,7 @@
 // text converted to the code page. Prints the object counts so that nothing is optimised away.
 #include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 
 #include "orvane/Error.h"
@@ -13,7 +13,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: object_tree_bench FILE\n");
         return 2;
     }
-    std::string body;
+    // Read without zero-filling a buffer first: the body stands for one read off the network.
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
     {
         std::ifstream in(argv[1], std::ios::binary);
         if (!in) {
@@ -21,17 +23,18 @@ int main(int argc, char** argv) {
             return 2;
         }
         in.seekg(0, std::ios::end);
-        body.resize(static_cast<std::size_t>(in.tellg()));
+        size = static_cast<std::size_t>(in.tellg());
         in.seekg(0);
-        in.read(body.data(), static_cast<std::streamsize>(body.size()));
+        data.reset(new char[size]);
+        in.read(data.get(), static_cast<std::streamsize>(size));
     }
     try {
         std::size_t objects = 0;
         std::size_t bytes = 0;
         std::size_t sources = 0;
         {
-            const orvane::XmlDocument document = orvane::ParseObjectTree(body);
-            std::string().swap(body); // the body is not needed once parsed
+            const orvane::XmlDocument document = orvane::ParseObjectTree(std::string_view(data.get(), size));
+            data.reset(); // the body is not needed once parsed
             orvane::WalkObjectTreeFixed(document.documentElement(),
                                         {[&](const std::string& caption) { bytes += caption.size(); },
                                          [&](const orvane::ObjectEntry& entry) {

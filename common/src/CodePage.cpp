@@ -80,12 +80,16 @@ void appendUtf8(std::string& out, unsigned char byte) {
 }
 
 void appendAnsi(std::string& out, std::string_view utf8) {
+    // The result is never longer than the UTF-8 text: write in place, then trim.
+    const std::size_t start = out.size();
+    out.resize(start + utf8.size());
+    char* w = out.data() + start;
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* const end = p + utf8.size();
     while (p < end) {
         const unsigned char lead = *p;
         if (lead < 0x80) {
-            out.push_back(static_cast<char>(lead));
+            *w++ = static_cast<char>(lead);
             ++p;
             continue;
         }
@@ -116,13 +120,14 @@ void appendAnsi(std::string& out, std::string_view utf8) {
             good = false;
         if (!good) {
             // One '?' for the bad lead byte; the bytes behind it are looked at afresh.
-            out.push_back('?');
+            *w++ = '?';
             ++p;
             continue;
         }
-        out.push_back(static_cast<char>(unicodeToAnsi(cp)));
+        *w++ = static_cast<char>(unicodeToAnsi(cp));
         p += length;
     }
+    out.resize(static_cast<std::size_t>(w - out.data()));
 }
 
 } // namespace orvane::detail
@@ -131,7 +136,6 @@ namespace orvane {
 
 std::string toAnsi(std::string_view utf8) {
     std::string out;
-    out.reserve(utf8.size());
     detail::appendAnsi(out, utf8);
     return out;
 }
