@@ -164,6 +164,9 @@ TEST_F(SearchFixture, ShowVideoOnlyForRowsWithRecordsAndOneWindowPerClick)
     list()->clearSelection();
     EXPECT_FALSE(show->isEnabled());
 
+    // Each record keeps the texts in force when its source was checked.
+    control<QLineEdit>(&form, "HostPortEdit")->setText(QStringLiteral("1"));
+    control<QLineEdit>(&form, "LoginEdit")->setText(QStringLiteral("someone else"));
     list()->setCurrentItem(list()->topLevelItem(0));
     form.ShowButtonClick();
     form.ShowButtonClick();
@@ -177,7 +180,6 @@ TEST_F(SearchFixture, ShowVideoOnlyForRowsWithRecordsAndOneWindowPerClick)
         EXPECT_TRUE(QTest::qWaitFor([&] { return statusOf(window).contains(QStringLiteral("Done!")); }, kWaitMs));
 
     // A new search deletes every row, and the windows go on with their own copies.
-    control<QLineEdit>(&form, "HostPortEdit")->setText(QStringLiteral("1"));
     QTest::mouseClick(control<QPushButton>(&form, "StartButton"), Qt::LeftButton);
     EXPECT_EQ(list()->topLevelItemCount(), 0);
     EXPECT_FALSE(show->isEnabled());
