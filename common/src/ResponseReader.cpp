@@ -1,6 +1,8 @@
 #include "ResponseReader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -71,7 +73,9 @@ void readResponse(ByteSource& source, std::string& pending, ResponseHead& head, 
     bool anyByte = !pending.empty();
     for (;;) {
         Parser parser;
-        parser.body_limit(boost::none);
+        // Bodies have no size limit. (An empty optional here reads as "limit exceeded" to Boost 1.74
+        // as soon as a Content-Length arrives in a read of its own.)
+        parser.body_limit(std::numeric_limits<std::uint64_t>::max());
         parser.header_limit(64 * 1024);
         parser.eager(true);
         body.clear();

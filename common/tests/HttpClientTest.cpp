@@ -202,6 +202,18 @@ TEST(HttpClient, SlowButSteadyServerSucceeds) {
     EXPECT_EQ(out.response.Body, body);
 }
 
+TEST(HttpClient, HeadAloneThenBodyLater) {
+    ScriptedServer server;
+    // The head arrives in a read of its own and the body after a pause, as a server that stalls
+    // after its headers sends it.
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 5\r\n\r\n";
+    server.enqueue({Action::drip(head, head.size(), 150ms), Action::send("hello")});
+    orvane::HttpClient client(quick(2000));
+    const Outcome out = get(client, server.base() + "/x");
+    EXPECT_EQ(out.error, "");
+    EXPECT_EQ(out.response.Body, "hello");
+}
+
 TEST(HttpClient, LargeBodyHasNoLimit) {
     ScriptedServer server;
     const std::string body((8 << 20) + 1, 'j'); // past the parser's usual 8 MB limit
