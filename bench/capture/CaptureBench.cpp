@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kWarmUp = 5;
 constexpr int kSamples = 60;
-constexpr double kPauseMs = 40.0;
 
 double median(std::vector<double> v)
 {
@@ -87,11 +86,15 @@ int main(int argc, char** argv)
         QElapsedTimer clock;
         int shown = 0;
         qint64 last = 0;
+        qint64 lastPaused = 0;
         QObject::connect(&form, &TCaptureForm::responseShown, [&] {
+            // The pause as actually slept, so a late wake-up of a busy machine is not counted.
             const qint64 now = clock.nsecsElapsed();
+            const qint64 paused = form.Thread()->PausedTime().count();
             if (shown > kWarmUp)
-                cycleMs.push_back(static_cast<double>(now - last) / 1e6 - kPauseMs);
+                cycleMs.push_back(static_cast<double>((now - last) - (paused - lastPaused)) / 1e6);
             last = now;
+            lastPaused = paused;
             ++shown;
         });
         clock.start();

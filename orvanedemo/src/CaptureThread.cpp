@@ -64,6 +64,10 @@ void TCaptureThread::ShowResponse(const orvane::ServerResponse& response)
 
 void TCaptureThread::Pause()
 {
-    std::unique_lock lock(m_pauseMutex);
-    m_wake.wait_for(lock, kPause, [this] { return m_stop.load(); });
+    const auto start = std::chrono::steady_clock::now();
+    {
+        std::unique_lock lock(m_pauseMutex);
+        m_wake.wait_for(lock, kPause, [this] { return m_stop.load(); });
+    }
+    m_pausedNs += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 #include "orvane/HttpClient.h"
@@ -24,6 +26,8 @@ public:
     // Asks the worker to stop at the top of its next cycle (a pause under way ends at once).
     void Stop();
     bool StopRequested() const { return m_stop.load(); }
+    // Time spent in the pauses so far, as slept (for measuring the cycle without them).
+    std::chrono::nanoseconds PausedTime() const { return std::chrono::nanoseconds(m_pausedNs.load()); }
 
 protected:
     void run() override;
@@ -36,6 +40,7 @@ private:
 
     TCaptureForm* Form;
     std::atomic<bool> m_stop{false};
+    std::atomic<std::int64_t> m_pausedNs{0};
     std::mutex m_pauseMutex;
     std::condition_variable m_wake;
 };

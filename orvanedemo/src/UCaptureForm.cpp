@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -65,6 +66,9 @@ TCaptureForm::TCaptureForm(QWidget* owner, std::shared_ptr<const orvane::demo::P
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
     WebBrowser->setAccessibleName(QStringLiteral("XML Data"));
     lockDown(WebBrowser);
+    connect(WebBrowser, &QWebEngineView::loadFinished, this, &TCaptureForm::WebBrowserLoadFinished);
+    connect(WebBrowser->page(), &QWebEnginePage::renderProcessTerminated, this,
+            [this] { WebBrowserLoadFinished(); });
     (new QVBoxLayout(XMLGroupBox))->addWidget(WebBrowser);
 
     auto* bevel = new QFrame(this);
@@ -216,7 +220,29 @@ void TCaptureForm::ParseXML(std::string_view body)
     if (!m_tempFile)
         throw orvane::Error("No temporary file");
     m_tempFile->rewrite(body);
+    ShowTempFile();
+}
+
+void TCaptureForm::ShowTempFile()
+{
+    // A navigation started while the view is still loading the previous body would only cancel
+    // that load; ask again once it is over, so the view ends on the newest file either way and
+    // the browser's work per frame stays bounded by its own pace.
+    if (m_viewLoading) {
+        m_viewStale = true;
+        return;
+    }
+    m_viewLoading = true;
     WebBrowser->setUrl(QUrl::fromLocalFile(m_tempFileName));
+}
+
+void TCaptureForm::WebBrowserLoadFinished()
+{
+    m_viewLoading = false;
+    if (m_viewStale) {
+        m_viewStale = false;
+        ShowTempFile();
+    }
 }
 
 void TCaptureForm::ParseMultiPart(std::string_view body)

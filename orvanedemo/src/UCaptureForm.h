@@ -69,6 +69,8 @@ protected:
 private:
     void FormCreate(const QString& tempDir);
     void StopAndWaitForWorker();
+    void ShowTempFile();
+    void WebBrowserLoadFinished();
 
     QGroupBox* XMLGroupBox = nullptr;
     QWebEngineView* WebBrowser = nullptr;
@@ -85,5 +87,7 @@ private:
     std::shared_ptr<const orvane::demo::ProxyTexts> m_proxy;
     int m_multipartDepth = 0;
     bool m_closing = false;
+    bool m_viewLoading = false; // WebBrowser is loading the temporary file
+    bool m_viewStale = false;   // the file changed during that load
     bool m_destroying = false;
 };

@@ -292,6 +292,28 @@ TEST(CaptureForm, DeeplyNestedMultipartIsNotOpenedPastALimit)
     EXPECT_EQ(f.form->Picture().size(), QSize(16, 8)); // too deep: not reached, and no crash
 }
 
+TEST(CaptureForm, XmlViewEndsOnTheNewestBodyWhenBodiesComeFasterThanItLoads)
+{
+    CaptureFixture f;
+    f.form->Parse("text/xml", "<a>first</a>");
+    f.form->Parse("text/xml", "<a>second</a>");
+    QString text;
+    bool asked = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (!asked) { // one question at a time
+                asked = true;
+                f.browser()->page()->toPlainText([&](const QString& t) {
+                    text = t;
+                    asked = false;
+                });
+            }
+            return text.contains("second");
+        },
+        20000))
+        << text.toStdString();
+}
+
 // Last in the file: it quits the application, which a later test in the same process would feel.
 TEST(CaptureFormQuit, CloseStillWaitsWhenTheApplicationQuitsMeanwhile)
 {
