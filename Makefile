@@ -2,7 +2,18 @@
 PRESET ?= default
 JOBS   ?= $(shell nproc)
 
-.PHONY: all deps configure build test test-asan test-tsan demo bench fuzz clean
+# Sanitizer runs: leak checking on, suppressions only for reports inside uninstrumented libraries.
+SAN_DIR := $(CURDIR)/scripts/sanitizers
+export ASAN_OPTIONS  ?= detect_leaks=1:abort_on_error=0:strict_init_order=1
+export LSAN_OPTIONS  ?= suppressions=$(SAN_DIR)/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS  ?= suppressions=$(SAN_DIR)/tsan.supp:halt_on_error=0:second_deadlock_stack=1
+
+# The tests that need no window: the core library, StateFlip and orvane-sim.
+CORE_TARGETS := common_tests stateflip_tests stateflip_sim_tests StateFlip orvane-sim sim_tests
+CORE_TESTS   := ^(common\.|stateflip\.|sim_)
+
+.PHONY: all deps configure build test test-asan test-asan-core test-tsan demo bench fuzz clean
 
 all: build
 
@@ -23,6 +34,12 @@ test-asan:
 
 test-tsan:
 	@$(MAKE) --no-print-directory test PRESET=tsan
+
+# What CI adds to `make test`: the windowless tests under AddressSanitizer + UBSan.
+test-asan-core: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS) --target $(CORE_TARGETS)
+	@ctest --preset asan -j $(JOBS) -R '$(CORE_TESTS)'
 
 demo: build
 	@scripts/demo
