@@ -8,6 +8,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 
+#include "RunStateFlip.h"
+
 #include "support/ScriptedServer.h"
 
 namespace {
@@ -15,24 +17,6 @@ namespace {
 using orvane::testing::Action;
 using orvane::testing::httpAnswer;
 using orvane::testing::ScriptedServer;
-
-// Runs the built program with the given parameters and gives what it wrote to standard output.
-std::string runStateFlip(const std::vector<std::string>& parameters) {
-    static std::atomic<int> counter{0};
-    const auto output = std::filesystem::temp_directory_path() /
-                        ("stateflip-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                         "-" + std::to_string(counter++) + ".out");
-    std::string command = "'" STATEFLIP_PATH "'";
-    for (const auto& p : parameters)
-        command += " '" + p + "'";
-    command += " > '" + output.string() + "'";
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(status, 0) << "the exit code is always 0";
-    std::ifstream in(output, std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::filesystem::remove(output);
-    return text;
-}
 
 std::string getRequest(const ScriptedServer& server, const std::string& target) {
     return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + server.portText() +

@@ -6,24 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "RunStateFlip.h"
+
 #include "orvane/HttpClient.h"
 #include "orvane/sim/SimProcess.h"
 
 namespace {
-
-std::string runStateFlip(const std::vector<std::string>& parameters) {
-    const auto output = std::filesystem::temp_directory_path() /
-                        ("stateflip-sim-" + std::to_string(std::rand()) + ".out");
-    std::string command = "'" STATEFLIP_PATH "'";
-    for (const auto& p : parameters)
-        command += " '" + p + "'";
-    command += " > '" + output.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    std::ifstream in(output, std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::filesystem::remove(output);
-    return text;
-}
 
 class StateFlipSim : public testing::Test {
 protected:
