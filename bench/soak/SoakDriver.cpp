@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,10 @@ int soak(const std::string& host, const std::string& port, int seconds)
     recorded.Kind = TTandrilSource::kArchive;
     recorded.Name = "Video\\Cameras\\Archive";
     recorded.Moniker = "cam-arch";
+    // Declared before the windows: the windows' status signals may still reach these while the
+    // windows are being destroyed.
+    int range = 0;
+    std::function<void()> play;
     orvanevideo::TArchiveForm archive(nullptr);
     archive.show();
     archive.SetSource(recorded);
@@ -80,17 +85,16 @@ int soak(const std::string& host, const std::string& port, int seconds)
         std::fprintf(stderr, "soak_driver: no archive ranges: %s\n", qPrintable(statusBarOf(&archive)->currentMessage()));
         return 1;
     }
-    int range = 0;
-    const auto play = [&] {
+    play = [&] {
         ranges->setCurrentItem(ranges->topLevelItem(range));
         archive.ShowButtonClick();
     };
-    QObject::connect(statusBarOf(&archive), &QStatusBar::messageChanged, [&](const QString& text) {
+    QObject::connect(statusBarOf(&archive), &QStatusBar::messageChanged, &archive, [&](const QString& text) {
         if (text.contains(QStringLiteral("Failed!"))) {
             if (text.contains(QStringLiteral(" 404 "))) {
                 ++counters.rangeEnds;
                 range = (range + 1) % ranges->topLevelItemCount();
-                QTimer::singleShot(0, &archive, play); // not from inside the window's own status change
+                QTimer::singleShot(0, &archive, [&] { play(); }); // not from inside the window's own status change
             } else {
                 ++counters.failures;
                 std::fprintf(stderr, "failure archive: %s\n", qPrintable(text));
@@ -130,10 +134,8 @@ int soak(const std::string& host, const std::string& port, int seconds)
     loop.exec();
     every.stop();
     sample();
-    capture.close();
-    archive.close();
-    for (const auto& form : liveForms)
-        form->close();
+    // Destroyed, not closed: a closed viewer window deletes itself once its worker has ended,
+    // which would free these a second time.
     liveForms.clear();
     std::printf("done\n");
     return 0;
