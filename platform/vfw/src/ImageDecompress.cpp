@@ -23,8 +23,10 @@ void quietLibraryLog()
     std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
-// Larger frames than this are taken as damaged headers rather than allocated.
-constexpr std::int64_t kMaxPixels = 8192LL * 8192LL;
+// Larger frames than this are taken as damaged headers rather than allocated. A header of a few
+// hundred bytes must not cost hundreds of megabytes and seconds of decoding on the UI thread:
+// 4096 x 4096 still takes every camera picture (4K UHD included).
+constexpr std::int64_t kMaxPixels = 4096LL * 4096LL;
 constexpr std::uint32_t kRgb = 0; // BI_RGB: uncompressed rows
 
 std::uint32_t readU32(const std::uint8_t* p)
