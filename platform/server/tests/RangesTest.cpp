@@ -22,8 +22,9 @@ TEST(SimRanges, ScheduleHasGapsAndNothingAfterNow) {
     for (std::size_t i = 0; i < segments.size(); ++i) {
         EXPECT_LT(segments[i].begin, segments[i].end);
         EXPECT_LE(segments[i].end, kNow);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(segments[i].begin - segments[i - 1].end, 2 * kMinute);
+        }
     }
     EXPECT_NE(segments.front().begin, recordedSegments(2, kNow - kDay, kNow, kNow).front().begin);
     EXPECT_TRUE(isRecorded(1, segments[3].begin, kNow));
