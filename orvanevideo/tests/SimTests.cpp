@@ -16,6 +16,7 @@
 #include "UCaptureForm.h"
 #include "UMainForm.h"
 #include "VideoFrame.h"
+#include "WindowLookup.h"
 #include "orvane/sim/SimProcess.h"
 
 using namespace orvanevideo;
@@ -26,28 +27,9 @@ namespace {
 constexpr int kWaitMs = 15000;
 const std::string kSite = VIDEO_TEST_DATA "/sim_site.xml";
 
-QString statusOf(QWidget* window)
-{
-    return window->findChild<QStatusBar*>(QStringLiteral("StatusBar"))->currentMessage();
-}
-
-template <class T>
-T* control(QWidget* window, const char* name)
-{
-    T* found = window->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
-
 TTandrilSource simSource(const SimProcess& sim, const char* moniker, std::int32_t kind)
 {
-    TTandrilSource source;
-    source.Kind = kind;
-    source.Name = "Video\\Cameras\\Sim";
-    source.Moniker = moniker;
-    source.Host = sim.host();
-    source.Port = sim.port();
-    return source;
+    return makeSource(sim.host(), sim.port(), moniker, kind, "Video\\Cameras\\Sim");
 }
 
 QStringList states(QTreeWidget* list)

@@ -25,6 +25,7 @@
 #include "UCaptureForm.h"
 #include "UMainForm.h"
 #include "VideoFrame.h"
+#include "WindowLookup.h"
 
 using namespace orvanevideo;
 using orvanevideo::testkit::TestReply;
@@ -51,28 +52,9 @@ const std::string& smallJpeg()
 TestReply jpegReply() { return {200, "image/jpeg", smallJpeg()}; }
 TestReply xmlReply(std::string body) { return {200, "text/xml", std::move(body)}; }
 
-QString statusOf(QWidget* window)
-{
-    return window->findChild<QStatusBar*>(QStringLiteral("StatusBar"))->currentMessage();
-}
-
-template <class T>
-T* control(QWidget* window, const char* name)
-{
-    T* found = window->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
-
 TTandrilSource sourceAt(const TestServer& server, const char* moniker, std::int32_t kind)
 {
-    TTandrilSource source;
-    source.Kind = kind;
-    source.Name = "Video\\Cameras\\Test";
-    source.Moniker = moniker;
-    source.Host = "127.0.0.1";
-    source.Port = server.port();
-    return source;
+    return makeSource("127.0.0.1", server.port(), moniker, kind, "Video\\Cameras\\Test");
 }
 
 // ---- the main window ----
