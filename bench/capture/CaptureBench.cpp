@@ -4,7 +4,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     // Floor: a new client per request as the worker makes it, paced like the worker.
     std::vector<double> requestMs;
     std::vector<double> decodeMs;
+    std::vector<double> floorMs; // per response, as the worker's cycles are: a median of sums
     for (int i = 0; i < kWarmUp + kSamples; ++i) {
         auto start = std::chrono::steady_clock::now();
         orvane::ServerResponse response;
@@ -73,6 +75,7 @@ int main(int argc, char** argv)
         if (i >= kWarmUp) {
             requestMs.push_back(request);
             decodeMs.push_back(decode);
+            floorMs.push_back(request + decode);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
@@ -97,9 +100,18 @@ int main(int argc, char** argv)
             lastPaused = paused;
             ++shown;
         });
+        // A plain event loop as the program runs it: QTest::qWaitFor sleeps up to 10 ms between
+        // its rounds of events, and that sleep would be counted as the hand-over's wait.
+        QEventLoop loop;
+        QObject::connect(&form, &TCaptureForm::responseShown, &loop, [&] {
+            if (shown > kWarmUp + kSamples)
+                loop.quit();
+        });
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
         clock.start();
         form.Capture(url);
-        if (!QTest::qWaitFor([&] { return shown > kWarmUp + kSamples; }, 120000)) {
+        loop.exec();
+        if (shown <= kWarmUp + kSamples) {
             std::fprintf(stderr, "capture: the worker stopped: %s\n", qPrintable(form.StatusText()));
             return 1;
         }
@@ -108,10 +120,10 @@ int main(int argc, char** argv)
 
     const double request = median(requestMs);
     const double decode = median(decodeMs);
-    const double floor = request + decode;
+    const double floor = median(floorMs);
     const double worker = median(cycleMs);
     std::printf("capture: worker %.2f ms/response (40 ms pause excluded), floor %.2f ms "
-                "(request %.2f + JPEG decode %.2f), ratio %.2fx (target <= 1.3x)\n",
+                "(medians: request %.2f, JPEG decode %.2f), ratio %.2fx (target <= 1.3x)\n",
                 worker, floor, request, decode, worker / floor);
     return 0;
 }

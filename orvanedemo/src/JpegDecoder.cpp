@@ -23,6 +23,13 @@ struct HandleFree {
 
 QImage DecodeJpeg(std::string_view bytes)
 {
+    QImage image;
+    DecodeJpeg(bytes, image);
+    return image;
+}
+
+void DecodeJpeg(std::string_view bytes, QImage& into)
+{
     std::unique_ptr<void, HandleFree> handle(tjInitDecompress());
     if (!handle)
         throw Error("JPEG error: no decoder");
@@ -34,14 +41,15 @@ QImage DecodeJpeg(std::string_view bytes)
     int colorspace = 0;
     if (tjDecompressHeader3(handle.get(), data, size, &width, &height, &subsampling, &colorspace) != 0)
         fail(handle.get());
-    QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull())
+    if (into.width() != width || into.height() != height || into.format() != QImage::Format_RGB32)
+        into = QImage(width, height, QImage::Format_RGB32);
+    if (into.isNull())
         throw Error("JPEG error: picture too large");
     // BGRA in memory is Qt's 0xAARRGGBB on little-endian machines, with the alpha set to opaque.
-    if (tjDecompress2(handle.get(), data, size, image.bits(), width, static_cast<int>(image.bytesPerLine()),
-                      height, TJPF_BGRA, TJFLAG_STOPONWARNING) != 0)
+    // bits() copies the picture first only if another image still shares it.
+    if (tjDecompress2(handle.get(), data, size, into.bits(), width, static_cast<int>(into.bytesPerLine()), height,
+                      TJPF_BGRA, TJFLAG_STOPONWARNING) != 0)
         fail(handle.get());
-    return image;
 }
 
 } // namespace orvane::demo

@@ -11,11 +11,11 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <algorithm>
 
 #include "BitmapFile.h"
 #include "JpegDecoder.h"
 #include "MotionZones.h"
-#include "MultiPartReader.h"
 #include "ScaledImage.h"
 #include "orvane/Error.h"
 #include "orvane/files/ExclusiveTempFile.h"
@@ -24,14 +24,10 @@
 
 namespace {
 
-// A multipart part may itself be multipart; past this depth such parts are not opened, so a
-// hostile body cannot exhaust the stack.
-constexpr int kMaxMultipartDepth = 8;
-
-bool contains(std::string_view text, std::string_view word)
-{
-    return text.find(word) != std::string_view::npos;
-}
+// The XML view follows the temporary file at most this often. Rendering a document costs the
+// browser more than a frame interval, and a text that changes 25 times a second cannot be read;
+// the view still always ends on the newest body.
+constexpr int kViewIntervalMs = 200;
 
 // The XML view shows whatever a server sent: it may render the file, nothing more.
 void lockDown(QWebEngineView* view)
@@ -69,6 +65,8 @@ TCaptureForm::TCaptureForm(QWidget* owner, std::shared_ptr<const orvane::demo::P
     connect(WebBrowser, &QWebEngineView::loadFinished, this, &TCaptureForm::WebBrowserLoadFinished);
     connect(WebBrowser->page(), &QWebEnginePage::renderProcessTerminated, this,
             [this] { WebBrowserLoadFinished(); });
+    m_viewTimer.setSingleShot(true);
+    connect(&m_viewTimer, &QTimer::timeout, this, &TCaptureForm::NavigateToTempFile);
     (new QVBoxLayout(XMLGroupBox))->addWidget(WebBrowser);
 
     auto* bevel = new QFrame(this);
@@ -194,23 +192,20 @@ void TCaptureForm::ShowResponse(std::string_view contentType, std::string_view b
 
 void TCaptureForm::Parse(std::string_view contentType, std::string_view body)
 {
-    if (contains(contentType, "image/"))
-        ImageGroupBox->setTitle(orvane::qt::fromAnsi(contentType));
-    if (contains(contentType, "image/jpeg")) {
-        ParseJPEG(body);
-    } else if (contains(contentType, "text/xml")) {
-        ParseXML(body);
-    } else if (contains(contentType, "multipart")) {
-        ParseMultiPart(body);
-        UpdateByXML();
-    } else if (contains(contentType, "image/")) {
-        ParseVFW(body);
-    }
+    m_dispatch.Parse(contentType, body);
+}
+
+void TCaptureForm::ShowCaption(std::string_view contentType)
+{
+    ImageGroupBox->setTitle(orvane::qt::fromAnsi(contentType));
 }
 
 void TCaptureForm::ParseJPEG(std::string_view body)
 {
-    Image->picture() = orvane::demo::DecodeJpeg(body);
+    // Decoded into the spare picture, so a frame that fails halfway leaves the shown one whole;
+    // the two pictures then trade places and keep their memory for the frames to come.
+    orvane::demo::DecodeJpeg(body, m_sparePicture);
+    std::swap(Image->picture(), m_sparePicture);
     Image->update();
 }
 
@@ -225,40 +220,37 @@ void TCaptureForm::ParseXML(std::string_view body)
 
 void TCaptureForm::ShowTempFile()
 {
-    // A navigation started while the view is still loading the previous body would only cancel
-    // that load; ask again once it is over, so the view ends on the newest file either way and
-    // the browser's work per frame stays bounded by its own pace.
-    if (m_viewLoading) {
-        m_viewStale = true;
+    // Navigating is left to the event loop, so the worker's hand-over does not wait for the
+    // browser. One navigation at a time, none sooner than the interval after the last (a new one
+    // while a load runs would only cancel it); a body that comes meanwhile is picked up by the
+    // next, so the view always ends on the newest file.
+    m_viewStale = true;
+    if (m_viewLoading || m_viewTimer.isActive())
         return;
-    }
+    const qint64 since = m_sinceNavigation.isValid() ? m_sinceNavigation.elapsed() : kViewIntervalMs;
+    m_viewTimer.start(static_cast<int>(std::max<qint64>(0, kViewIntervalMs - since)));
+}
+
+void TCaptureForm::NavigateToTempFile()
+{
+    if (!m_viewStale || m_viewLoading)
+        return;
+    m_viewStale = false;
     m_viewLoading = true;
+    m_sinceNavigation.start();
     WebBrowser->setUrl(QUrl::fromLocalFile(m_tempFileName));
 }
 
 void TCaptureForm::WebBrowserLoadFinished()
 {
     m_viewLoading = false;
-    if (m_viewStale) {
-        m_viewStale = false;
+    if (m_viewStale)
         ShowTempFile();
-    }
 }
 
 void TCaptureForm::ParseMultiPart(std::string_view body)
 {
-    if (m_multipartDepth >= kMaxMultipartDepth)
-        return;
-    ++m_multipartDepth;
-    struct DepthGuard {
-        int& depth;
-        ~DepthGuard() { --depth; }
-    } guard{m_multipartDepth};
-    std::string part; // one buffer for every part of this body
-    orvane::demo::ReadMultiPart(body, [&](std::string_view type, std::string_view bytes) {
-        part.assign(bytes);
-        Parse(type, part);
-    });
+    m_dispatch.ParseMultiPart(body);
 }
 
 void TCaptureForm::ParseVFW(std::string_view body)

@@ -1,5 +1,7 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <mutex>
@@ -7,6 +9,7 @@
 #include <string_view>
 
 #include "CaptureThread.h"
+#include "ContentDispatch.h"
 #include "ProxyTexts.h"
 
 class QGroupBox;
@@ -21,7 +24,7 @@ class ExclusiveTempFile;
 // (pictures right, XML left, the outcome of the last request in its status bar). Created once by
 // the main window, which owns it; closing hides it after waiting for the worker. UI thread only,
 // except CurrentUrl() and CurrentProxy(), which the worker calls.
-class TCaptureForm final : public QWidget {
+class TCaptureForm final : public QWidget, public orvane::demo::ContentSink {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TCaptureForm)
 
@@ -40,11 +43,12 @@ public:
     // is valid during the call only. Errors are orvane::Error (a JPEG or bitmap that cannot be
     // decoded, a failed write of the temporary file); they end polling.
     void Parse(std::string_view contentType, std::string_view body);
-    void ParseJPEG(std::string_view body);
-    void ParseXML(std::string_view body);
+    void ShowCaption(std::string_view contentType) override;
+    void ParseJPEG(std::string_view body) override;
+    void ParseXML(std::string_view body) override;
     void ParseMultiPart(std::string_view body);
-    void ParseVFW(std::string_view body);
-    void UpdateByXML();
+    void ParseVFW(std::string_view body) override;
+    void UpdateByXML() override;
 
     // The worker's hand-over: the Done text, then Parse. Throws when the window is going away.
     void ShowResponse(std::string_view contentType, std::string_view body);
@@ -70,6 +74,7 @@ private:
     void FormCreate(const QString& tempDir);
     void StopAndWaitForWorker();
     void ShowTempFile();
+    void NavigateToTempFile();
     void WebBrowserLoadFinished();
 
     QGroupBox* XMLGroupBox = nullptr;
@@ -83,11 +88,14 @@ private:
     std::string m_url;
     QString m_tempFileName;
     std::string m_lastXml;
+    QImage m_sparePicture; // the JPEG decoder's target, traded with the shown picture
     std::unique_ptr<orvane::files::ExclusiveTempFile> m_tempFile;
     std::shared_ptr<const orvane::demo::ProxyTexts> m_proxy;
-    int m_multipartDepth = 0;
+    orvane::demo::ContentDispatch m_dispatch{*this};
+    QTimer m_viewTimer;            // the next navigation of WebBrowser, when one is due
+    QElapsedTimer m_sinceNavigation; // since the last navigation started
     bool m_closing = false;
     bool m_viewLoading = false; // WebBrowser is loading the temporary file
-    bool m_viewStale = false;   // the file changed during that load
+    bool m_viewStale = false;   // the file has changed since the view last started loading it
     bool m_destroying = false;
 };

@@ -92,7 +92,8 @@ TEST(CaptureForm, XmlBodyIsWrittenToTheTemporaryFileAndShown)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), expected);
     EXPECT_EQ(f.form->TempFileName(), f.dir.filePath("_Temp.xml"));
-    EXPECT_EQ(f.browser()->url(), QUrl::fromLocalFile(f.form->TempFileName()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.browser()->url() == QUrl::fromLocalFile(f.form->TempFileName()); },
+                                5000));
     // The locked-down view still renders the file: its text reaches the page.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !loads.isEmpty(); }, 20000));
     EXPECT_TRUE(loads.last()) << loads.size();
@@ -295,7 +296,13 @@ TEST(CaptureForm, DeeplyNestedMultipartIsNotOpenedPastALimit)
 TEST(CaptureForm, XmlViewEndsOnTheNewestBodyWhenBodiesComeFasterThanItLoads)
 {
     CaptureFixture f;
-    f.form->Parse("text/xml", "<a>first</a>");
+    int navigations = 0;
+    QObject::connect(f.browser(), &QWebEngineView::loadStarted, [&] { ++navigations; });
+    // A body every 5 ms for half a second, as a fast server's frames would come.
+    for (int i = 0; i < 100; ++i) {
+        f.form->Parse("text/xml", "<a>body " + std::to_string(i) + "</a>");
+        QTest::qWait(5);
+    }
     f.form->Parse("text/xml", "<a>second</a>");
     QString text;
     bool asked = false;
@@ -312,6 +319,8 @@ TEST(CaptureForm, XmlViewEndsOnTheNewestBodyWhenBodiesComeFasterThanItLoads)
         },
         20000))
         << text.toStdString();
+    // The browser follows at its own pace, not once per body.
+    EXPECT_LE(navigations, 10);
 }
 
 // Last in the file: it quits the application, which a later test in the same process would feel.
