@@ -7,6 +7,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -270,6 +273,50 @@ TEST_F(FormTest, ControlLibraryInTheWorkingDirectoryIsNeverLoaded)
     QFile maps(QStringLiteral("/proc/self/maps"));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     EXPECT_FALSE(maps.readAll().contains(planted.path().toUtf8()));
+}
+
+// Run only as the child of the next test: creates the control as the host does and prints the
+// files mapped into the process.
+TEST_F(FormTest, DISABLED_ControlCreatedUnderTheGivenEnvironment)
+{
+    try {
+        ClassRegistry registry(ClassRegistry::programControlsDir());
+        auto object = registry.createInstance(CLSID_LiveVideoAx, IID_IUnknown);
+        EXPECT_FALSE(object.as<ICallRecorder>(IID_ICallRecorder));
+        ComPtr<IOleObject> ole = object.as<IOleObject>(IID_IOleObject);
+        if (ole)
+            ole->Close();
+    } catch (const ComError&) {
+    }
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    std::fputs(maps.readAll().constData(), stdout);
+}
+
+TEST_F(FormTest, ControlLibraryNamedByTheEnvironmentIsNeverLoaded)
+{
+    // The library search path names a folder holding a registration and a library of its own;
+    // the process starts there too.
+    QTemporaryDir planted;
+    const fs::path dir = planted.path().toStdString();
+    fs::create_directory(dir / "controls");
+    for (const fs::path& d : {dir, dir / "controls"}) {
+        fs::copy_file(kTestControls / LIVEHOST_TEST_DOUBLE_FILE, d / "libplanted.so");
+        std::ofstream(d / "{B3AFA03F-910B-42CC-BC5B-5DFDDEF78E03}.clsid") << "libplanted.so\n";
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), planted.path() + QStringLiteral("/controls:") + planted.path());
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(planted.path());
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=FormTest.DISABLED_ControlCreatedUnderTheGivenEnvironment")});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    const QByteArray output = child.readAllStandardOutput();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_FALSE(output.contains(planted.path().toUtf8())) << output.toStdString();
 }
 
 TEST_F(FormTest, SettingsWrittenByOneRunAreReadByTheNext)
