@@ -6,11 +6,11 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 
+#include "HostResolver.h"
 #include "ResponseReader.h"
 #include "orvane/Numbers.h"
 
@@ -149,29 +149,8 @@ struct HttpClient::Impl final : detail::ByteSource {
         close();
         const auto deadline = std::chrono::steady_clock::now() + timeout();
 
-        tcp::resolver resolver(ioc);
-        asio::steady_timer timer(ioc);
+        const detail::Endpoints endpoints = detail::ResolveBefore(host, port, deadline);
         beast::error_code ec;
-        tcp::resolver::results_type endpoints;
-        bool timedOut = false;
-        timer.expires_at(deadline);
-        timer.async_wait([&](const beast::error_code& e) {
-            if (!e) {
-                timedOut = true;
-                resolver.cancel();
-            }
-        });
-        resolver.async_resolve(host, std::to_string(port), tcp::resolver::numeric_service,
-                               [&](const beast::error_code& e, tcp::resolver::results_type r) {
-                                   ec = e;
-                                   endpoints = std::move(r);
-                                   timer.cancel();
-                               });
-        run();
-        if (timedOut)
-            throw Error("Connect timed out.");
-        if (ec)
-            throw Error(ec.message());
 
         stream.emplace(ioc);
         stream->expires_at(deadline);
