@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -38,8 +41,8 @@ double msSince(std::chrono::steady_clock::time_point from)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s SITE_FILE\n", argv[0]);
+    if (argc != 2 && !(argc == 3 && std::string_view(argv[1]) == "--server")) {
+        std::fprintf(stderr, "usage: %s SITE_FILE | --server HOST:PORT (a server already serving that site)\n", argv[0]);
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -49,8 +52,13 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
-    orvane::sim::SimProcess sim({"--site", argv[1]});
-    const std::string url = "http://" + sim.host() + ":" + sim.port() + "/cam-720/video?info";
+    std::optional<orvane::sim::SimProcess> sim;
+    std::string server = argc == 3 ? argv[2] : "";
+    if (server.empty()) {
+        sim.emplace(std::vector<std::string>{"--site", argv[1]});
+        server = sim->host() + ":" + sim->port();
+    }
+    const std::string url = "http://" + server + "/cam-720/video?info";
 
     // Floor: a new client per request as the worker makes it, paced like the worker.
     std::vector<double> requestMs;
