@@ -84,6 +84,11 @@ TEST_P(DemoCaptureFaults, StatusShowsTheFault)
         // The worker has ended and stays ended; its failure text stays.
         EXPECT_TRUE(QTest::qWaitFor([&] { return form.Thread()->isFinished(); }, kSetupMs));
         EXPECT_TRUE(matches(form.StatusText(), row.demoCapture)) << form.StatusText().toStdString();
+        // Capture again with the window open re-addresses the ended worker and does not revive it.
+        const TCaptureThread* ended = form.Thread();
+        form.Capture("http://" + sim.host() + ":" + sim.port() + "/cam/video?jpeg");
+        EXPECT_EQ(form.Thread(), ended);
+        EXPECT_TRUE(form.Thread()->isFinished());
     } else {
         // Polling goes on.
         const int before = shown;

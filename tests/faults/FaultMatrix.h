@@ -15,7 +15,7 @@
 //   arc   - an archive whose ranges are built (ranges)
 //   play  - an archive whose frames are played back (archive; its ranges stay healthy)
 //
-// Time-outs. The stall that is shorter than the read time-out (1 s) is shorter than that of every
+// Time-outs. The stall that is shorter than the read time-out (0.5 s) is shorter than that of every
 // action (the shortest are the probes' and the live view's 2.5 s, and the 2 s these tests type
 // into the search's and the ranges' time-out fields). The longer stall (10.5 s) outlasts the
 // longest one that can be met in a test, the 10 s of OrvaneDemo's Connect and capture;
@@ -102,7 +102,7 @@ inline const FaultRow kFaultRows[] = {
              FM_CONNECT "Failed! " FM_REFUSED, FM_CAPTURE "Failed! " FM_REFUSED, "/video?jpeg",
              FM_CONNECT "Failed! " FM_REFUSED, nullptr,
              FM_VIDEO "Failed! " FM_REFUSED, FM_RANGES "Failed! " FM_REFUSED, FM_VIDEO "Failed! " FM_REFUSED},
-    FaultRow{"stallShort", "stall:1000",
+    FaultRow{"stallShort", "stall:500",
              FM_SF_DONE FM_SF_SWITCHED, FM_SF_DONE FM_SF_SWITCHED,
              FM_CONNECT "Done! \\d+ bytes recived\\.", FM_CAPTURE "Done! \\d+ bytes recived\\.", "/video?jpeg",
              FM_CHECKED, "Realtime",
@@ -130,10 +130,11 @@ inline const FaultRow kFaultRows[] = {
     FM_STATUS_ROW(404, "Not Found"),
     FM_STATUS_ROW(500, "Internal Server Error"),
     // The capture window polls the multipart frame here, whose XML part carries the fault: the
-    // motion-zone overlay swallows it and polling goes on. StateFlip edits no XML it parses: the
-    // half document still holds the state, so it is written back as the server sent it.
+    // motion-zone overlay swallows it and polling goes on. StateFlip does not parse the sensor's
+    // configuration (its content type alone says XML): the half document still holds the state
+    // value, which is edited and written back with the rest as the server sent it.
     FaultRow{"malformedXml", "malformed-xml",
-             FM_SF_DONE "Failed! .+\n", FM_SF_DONE FM_SF_GET "OK\\.\n(Connecting to sensor POST \\.\\.\\. OK\\.\n)?",
+             FM_SF_DONE "Failed! .+\n", FM_SF_DONE FM_SF_SWITCHED,
              FM_CONNECT "Failed! .+", FM_CAPTURE "Done! \\d+ bytes recived\\.", "/video?info",
              FM_CONNECT "Failed! .+", "Error",
              nullptr, FM_RANGES "Failed! .+", nullptr},

@@ -128,7 +128,7 @@ TEST_P(VideoRangesFaults, ShowTheFault)
     EXPECT_LT(elapsed.elapsed(), orvane::faults::kRangesTimeoutMs + kSlackMs);
     EXPECT_TRUE(matches(statusOf(&window), row.videoRanges)) << statusOf(&window).toStdString();
     const int rows = control<QTreeWidget>(&window, "RangesListView")->topLevelItemCount();
-    if (row.fault && std::string(row.fault).starts_with("stall:1000")) {
+    if (std::string(row.name) == "stallShort") {
         EXPECT_GT(rows, 0);
     } else {
         EXPECT_EQ(rows, 0);
