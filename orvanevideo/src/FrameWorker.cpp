@@ -21,6 +21,7 @@ TFrameWorker::~TFrameWorker()
     // Owners wait for finished() first; this only guards against a thread object outliving its run.
     RequestStop();
     wait();
+    orvane::qt::AcceptQueuedCall();
 }
 
 void TFrameWorker::SetCredentials(std::string login, std::string password)
@@ -41,6 +42,9 @@ void TFrameWorker::RequestStop()
 void TFrameWorker::run()
 {
     Execute();
+    // Whoever frees this object after wait() reads what the run left; QThread's own end-of-run
+    // handshake lives inside Qt.
+    orvane::qt::PublishForQueuedCall();
 }
 
 void TFrameWorker::Execute()

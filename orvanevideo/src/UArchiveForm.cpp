@@ -28,6 +28,7 @@
 #include "orvane/HttpClient.h"
 #include "orvane/Numbers.h"
 #include "orvane/qt/AnsiText.h"
+#include "orvane/qt/UiHandOver.h"
 
 namespace orvanevideo {
 
@@ -61,6 +62,7 @@ TArchiveCaptureThread::~TArchiveCaptureThread()
 {
     RequestStop();
     wait();
+    orvane::qt::AcceptQueuedCall();
 }
 
 std::string TArchiveCaptureThread::RequestUrl() const

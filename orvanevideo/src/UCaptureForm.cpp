@@ -9,6 +9,7 @@
 #include "ArchiveUrls.h"
 #include "VideoFrame.h"
 #include "orvane/qt/AnsiText.h"
+#include "orvane/qt/UiHandOver.h"
 
 namespace orvanevideo {
 
@@ -21,6 +22,7 @@ TVideoCaptureThread::~TVideoCaptureThread()
 {
     RequestStop();
     wait();
+    orvane::qt::AcceptQueuedCall();
 }
 
 std::string TVideoCaptureThread::DoneStatus(std::size_t bytes) const

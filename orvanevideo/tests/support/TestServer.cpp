@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "orvane/qt/UiHandOver.h"
+
 namespace orvanevideo::testkit {
 
 namespace {
@@ -68,7 +70,7 @@ TestServer::TestServer(Handler handler) : m_impl(std::make_unique<Impl>())
     m_impl->context.moveToThread(&m_impl->thread);
     m_impl->thread.start();
     quint16 port = 0;
-    QMetaObject::invokeMethod(
+    orvane::qt::runOnUiThreadAndWait(
         &m_impl->context,
         [&] {
             Impl* impl = m_impl.get();
@@ -89,8 +91,7 @@ TestServer::TestServer(Handler handler) : m_impl(std::make_unique<Impl>())
             });
             if (impl->server->listen(QHostAddress::LocalHost, 0))
                 port = impl->server->serverPort();
-        },
-        Qt::BlockingQueuedConnection);
+        });
     if (port == 0)
         throw std::runtime_error("test server: cannot listen");
     m_port = std::to_string(port);
@@ -98,14 +99,13 @@ TestServer::TestServer(Handler handler) : m_impl(std::make_unique<Impl>())
 
 TestServer::~TestServer()
 {
-    QMetaObject::invokeMethod(
+    orvane::qt::runOnUiThreadAndWait(
         &m_impl->context,
         [impl = m_impl.get()] {
             // Sockets are children of the server: closing it ends every connection.
             delete impl->server;
             impl->server = nullptr;
-        },
-        Qt::BlockingQueuedConnection);
+        });
     m_impl->thread.quit();
     m_impl->thread.wait();
 }

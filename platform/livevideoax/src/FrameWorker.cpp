@@ -12,6 +12,7 @@
 #include "orvane/ObjectTree.h"
 #include "orvane/ServerUrl.h"
 #include "orvane/qt/AnsiText.h"
+#include "orvane/qt/UiHandOver.h"
 
 namespace livevideo {
 
@@ -76,8 +77,7 @@ void FrameWorker::post(const QImage* frame, const QString& status)
     QObject* receiver = m_receiver;
     if (!receiver)
         return;
-    QMetaObject::invokeMethod(receiver, [deliver = m_deliver, slot = m_slot] { deliver(slot); },
-                              Qt::QueuedConnection);
+    orvane::qt::PostToThreadOf(receiver, [deliver = m_deliver, slot = m_slot] { deliver(slot); });
 }
 
 std::string FrameWorker::discover()
@@ -104,8 +104,7 @@ std::string FrameWorker::discover()
     if (monikers.empty())
         return {};
     if (QObject* receiver = m_receiver) {
-        QMetaObject::invokeMethod(receiver, [discovered = m_discovered, found] { discovered(found); },
-                                  Qt::QueuedConnection);
+        orvane::qt::PostToThreadOf(receiver, [discovered = m_discovered, found] { discovered(found); });
     }
     // The same rule the control applies to every window without a source.
     return monikers[static_cast<std::size_t>(m_source.Window - 1) % monikers.size()];
