@@ -133,13 +133,20 @@ void runOnUiThreadAndWait(QObject* window, Step&& step)
             handOver.ran = true;
             handOver.error = error;
         });
-    std::unique_lock lock(state->mutex);
-    if (posted)
+    std::exception_ptr error;
+    bool ran = false;
+    if (posted) {
+        std::unique_lock lock(state->mutex);
         state->done.wait(lock, [&] { return state->finished; });
-    if (!posted || !state->ran)
+        ran = state->ran;
+        // The failure is the worker's alone from here: the state may end on the UI thread.
+        error = std::move(state->error);
+        state->error = nullptr;
+    }
+    if (!ran)
         throw Error("The window is closed");
-    if (state->error)
-        std::rethrow_exception(state->error);
+    if (error)
+        std::rethrow_exception(error);
 }
 
 } // namespace orvane::qt
