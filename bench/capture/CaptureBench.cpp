@@ -23,8 +23,9 @@
 
 namespace {
 
-constexpr int kWarmUp = 5;
-constexpr int kSamples = 60;
+constexpr int kRounds = 6;
+constexpr int kWarmUp = 2;    // per round
+constexpr int kPerRound = 15; // samples per round, of the floor and of the worker each
 
 double median(std::vector<double> v)
 {
@@ -60,45 +61,50 @@ int main(int argc, char** argv)
     }
     const std::string url = "http://" + server + "/cam-720/video?info";
 
-    // Floor: a new client per request as the worker makes it, paced like the worker.
+    // Floor and worker take turns in rounds, so both meet the same state of the machine (the
+    // embedded browser idle or busy, other load coming and going) in the same share.
     std::vector<double> requestMs;
     std::vector<double> decodeMs;
     std::vector<double> floorMs; // per response, as the worker's cycles are: a median of sums
-    for (int i = 0; i < kWarmUp + kSamples; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        orvane::ServerResponse response;
-        {
-            orvane::HttpClient client(orvane::RequestSettings{});
-            response = client.Get(url);
-        }
-        const double request = msSince(start);
-        std::string_view jpeg;
-        orvane::demo::ReadMultiPart(response.Body, [&](std::string_view type, std::string_view part) {
-            if (type.find("image/jpeg") != std::string_view::npos)
-                jpeg = part;
-        });
-        start = std::chrono::steady_clock::now();
-        const QImage picture = orvane::demo::DecodeJpeg(jpeg);
-        const double decode = msSince(start);
-        if (i >= kWarmUp) {
-            requestMs.push_back(request);
-            decodeMs.push_back(decode);
-            floorMs.push_back(request + decode);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
-
-    // The worker: intervals between shown responses, less the pause.
-    QTemporaryDir dir;
     std::vector<double> cycleMs;
-    {
-        TCaptureForm form(nullptr, std::make_shared<orvane::demo::ProxyTexts>(), dir.path());
-        form.show();
+    QTemporaryDir dir;
+    TCaptureForm form(nullptr, std::make_shared<orvane::demo::ProxyTexts>(), dir.path());
+    form.show();
+    for (int round = 0; round < kRounds; ++round) {
+        // Floor: a new client per request as the worker makes it, paced like the worker.
+        for (int i = 0; i < kWarmUp + kPerRound; ++i) {
+            auto start = std::chrono::steady_clock::now();
+            orvane::ServerResponse response;
+            {
+                orvane::HttpClient client(orvane::RequestSettings{});
+                response = client.Get(url);
+            }
+            const double request = msSince(start);
+            std::string_view jpeg;
+            orvane::demo::ReadMultiPart(response.Body, [&](std::string_view type, std::string_view part) {
+                if (type.find("image/jpeg") != std::string_view::npos)
+                    jpeg = part;
+            });
+            start = std::chrono::steady_clock::now();
+            const QImage picture = orvane::demo::DecodeJpeg(jpeg);
+            const double decode = msSince(start);
+            if (i >= kWarmUp) {
+                requestMs.push_back(request);
+                decodeMs.push_back(decode);
+                floorMs.push_back(request + decode);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+
+        // The worker: intervals between shown responses, less the pause.
         QElapsedTimer clock;
         int shown = 0;
         qint64 last = 0;
         qint64 lastPaused = 0;
-        QObject::connect(&form, &TCaptureForm::responseShown, [&] {
+        // A plain event loop as the program runs it: QTest::qWaitFor sleeps up to 10 ms between
+        // its rounds of events, and that sleep would be counted as the hand-over's wait.
+        QEventLoop loop;
+        const QMetaObject::Connection counting = QObject::connect(&form, &TCaptureForm::responseShown, [&] {
             // The pause as actually slept, so a late wake-up of a busy machine is not counted.
             const qint64 now = clock.nsecsElapsed();
             const qint64 paused = form.Thread()->PausedTime().count();
@@ -106,24 +112,19 @@ int main(int argc, char** argv)
                 cycleMs.push_back(static_cast<double>((now - last) - (paused - lastPaused)) / 1e6);
             last = now;
             lastPaused = paused;
-            ++shown;
-        });
-        // A plain event loop as the program runs it: QTest::qWaitFor sleeps up to 10 ms between
-        // its rounds of events, and that sleep would be counted as the hand-over's wait.
-        QEventLoop loop;
-        QObject::connect(&form, &TCaptureForm::responseShown, &loop, [&] {
-            if (shown > kWarmUp + kSamples)
+            if (++shown > kWarmUp + kPerRound)
                 loop.quit();
         });
-        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         clock.start();
         form.Capture(url);
         loop.exec();
-        if (shown <= kWarmUp + kSamples) {
+        QObject::disconnect(counting);
+        if (shown <= kWarmUp + kPerRound) {
             std::fprintf(stderr, "capture: the worker stopped: %s\n", qPrintable(form.StatusText()));
             return 1;
         }
-        form.close();
+        form.close(); // stops the worker; the next round's Capture starts a new one
     }
 
     const double request = median(requestMs);
