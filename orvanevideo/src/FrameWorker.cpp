@@ -41,9 +41,16 @@ void TFrameWorker::RequestStop()
 
 void TFrameWorker::run()
 {
+    // Whoever frees this object after wait() reads what the thread left, finished() and the
+    // owners' queued notices of it included; QThread's own end-of-run handshake lives inside Qt.
+    // Connected here, after the owners, so it runs last among them.
+    connect(this, &QThread::finished, this, &TFrameWorker::PublishEnd,
+            static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection));
     Execute();
-    // Whoever frees this object after wait() reads what the run left; QThread's own end-of-run
-    // handshake lives inside Qt.
+}
+
+void TFrameWorker::PublishEnd()
+{
     orvane::qt::PublishForQueuedCall();
 }
 

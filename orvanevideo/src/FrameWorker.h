@@ -61,6 +61,8 @@ protected:
     virtual void FrameShown() {}
 
 private:
+    // Runs on the worker as finished() is emitted, after the queued notices of the owners.
+    void PublishEnd();
     void ShowStatus();
     void ShowFrame();
     void ReportFailure(const std::string& text);
