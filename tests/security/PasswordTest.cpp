@@ -74,14 +74,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, PasswordTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Every text a window shows in its status bar from now on, and its title at the end.
+// The connection ends with this object: a window that outlives it (its workers report while it
+// is being destroyed) must not write into a freed list.
 struct ShownTexts {
     QStringList texts;
+    QObject receiver;
     explicit ShownTexts(QWidget* window)
     {
         auto* status = window->findChild<QStatusBar*>(QStringLiteral("StatusBar"));
         EXPECT_NE(status, nullptr);
         if (status)
-            QObject::connect(status, &QStatusBar::messageChanged, [this](const QString& text) { texts << text; });
+            QObject::connect(status, &QStatusBar::messageChanged, &receiver,
+                             [this](const QString& text) { texts << text; });
     }
     bool contains(const char* text) const { return texts.join('\n').contains(QLatin1String(text)); }
 };
