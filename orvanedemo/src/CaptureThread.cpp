@@ -1,6 +1,5 @@
 #include "CaptureThread.h"
 
-#include <QMetaObject>
 #include <chrono>
 
 #include "RequestSetup.h"
@@ -23,6 +22,7 @@ TCaptureThread::~TCaptureThread()
 {
     Stop();
     wait();
+    orvane::qt::AcceptQueuedCall(); // everything the thread touched, up to its finished()
 }
 
 void TCaptureThread::Stop()
@@ -36,7 +36,16 @@ void TCaptureThread::Stop()
 
 void TCaptureThread::run()
 {
+    // Whoever frees this object after wait() reads what the thread left, finished() included;
+    // QThread's own end-of-run handshake lives inside Qt, out of a race checker's sight.
+    connect(this, &QThread::finished, this, &TCaptureThread::PublishEnd,
+            static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection));
     Execute();
+}
+
+void TCaptureThread::PublishEnd()
+{
+    orvane::qt::PublishForQueuedCall();
 }
 
 void TCaptureThread::Execute()
@@ -50,7 +59,7 @@ void TCaptureThread::Execute()
             const QString text = QStringLiteral("Connecting To server ... Failed! ") + orvane::qt::fromAnsi(e.what());
             // Queued to the window itself: dropped, never run, if the window is gone by then.
             TCaptureForm* form = Form;
-            QMetaObject::invokeMethod(form, [form, text] { form->SetStatusText(text); }, Qt::QueuedConnection);
+            orvane::qt::PostToThreadOf(form, [form, text] { form->SetStatusText(text); });
             return;
         }
         Pause();

@@ -34,6 +34,8 @@ protected:
 
 private:
     void Execute();
+    // Runs on the worker as finished() is emitted: publishes the end of the run.
+    void PublishEnd();
     // Runs on the UI thread while the worker waits.
     void ShowResponse(const orvane::ServerResponse& response);
     void Pause();
