@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <algorithm>
 
 #include "UCaptureForm.h"
 #include "orvane/Error.h"
@@ -119,9 +120,17 @@ TEST(CaptureForm, MultipartFrameGetsItsZonesDrawnInRed)
         auto value = [&](const char* name) { return std::stoi(first.attribute(name).value()); };
         zone = QRect(value("x"), value("y"), value("width"), value("height"));
         const QImage& picture = f.form->Picture();
-        const int midY = zone->y() + zone->height() / 2;
-        leftEdgeRed = isPureRed(picture.pixel(zone->x(), midY));
-        rightEdgeRed = isPureRed(picture.pixel(std::min(zone->x() + zone->width(), picture.width() - 1), midY));
+        // The other zone, drawn later, may cover part of this one's edges: red somewhere along
+        // each edge is enough (the frame itself has no pure red).
+        const auto redAlong = [&](int x) {
+            x = std::clamp(x, 0, picture.width() - 1);
+            for (int y = std::max(zone->y(), 0); y < std::min(zone->y() + zone->height(), picture.height()); ++y)
+                if (isPureRed(picture.pixel(x, y)))
+                    return true;
+            return false;
+        };
+        leftEdgeRed = redAlong(zone->x());
+        rightEdgeRed = redAlong(zone->x() + zone->width());
     });
     f.captureOnce(objectUrl(sim, "Orvane.Video/Cameras/Door%201/video?info"));
     ASSERT_TRUE(zone.has_value()) << f.form->StatusText().toStdString();
