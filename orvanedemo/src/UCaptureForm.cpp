@@ -24,10 +24,11 @@
 
 namespace {
 
-// The XML view follows the temporary file at most this often. Rendering a document costs the
-// browser more than a frame interval, and a text that changes 25 times a second cannot be read;
-// the view still always ends on the newest body.
-constexpr int kViewIntervalMs = 200;
+// The XML view follows the temporary file at most this often. Each render of the document keeps
+// the browser's processes busy for a while, and at a camera's frame rate that work takes turns
+// with the polling itself; a text that changes 25 times a second cannot be read anyway. The
+// view still always ends on the newest body, and the zones are drawn from every body at once.
+constexpr int kViewIntervalMs = 1000;
 
 // The XML view shows whatever a server sent: it may render the file, nothing more.
 void lockDown(QWebEngineView* view)
