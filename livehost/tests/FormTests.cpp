@@ -53,6 +53,41 @@ private:
     QStringList m_texts;
 };
 
+// A registration of the control's class and a library of the test double, in dir and in its
+// controls folder: what an attacker would plant where the program might look.
+void plantControl(const fs::path& dir)
+{
+    fs::create_directory(dir / "controls");
+    for (const fs::path& d : {dir, dir / "controls"}) {
+        fs::copy_file(kTestControls / LIVEHOST_TEST_DOUBLE_FILE, d / "libplanted.so");
+        std::ofstream(d / "{B3AFA03F-910B-42CC-BC5B-5DFDDEF78E03}.clsid") << "libplanted.so\n";
+    }
+}
+
+// Creates the control through the registry of the program's own controls folder, as the host
+// does; the planted test double must not be what comes back. No control built beside the
+// program is refused just as well.
+void createControlAsTheHostDoes()
+{
+    try {
+        ClassRegistry registry(ClassRegistry::programControlsDir());
+        auto object = registry.createInstance(CLSID_LiveVideoAx, IID_IUnknown);
+        EXPECT_FALSE(object.as<ICallRecorder>(IID_ICallRecorder));
+        ComPtr<IOleObject> ole = object.as<IOleObject>(IID_IOleObject);
+        if (ole)
+            ole->Close();
+    } catch (const ComError&) {
+    }
+}
+
+// The files mapped into this process, one line each.
+QByteArray mappedFiles()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    EXPECT_TRUE(maps.open(QIODevice::ReadOnly));
+    return maps.readAll();
+}
+
 ComPtr<ICallRecorder> recorderOf(const TForm1& form)
 {
     ComPtr<ICallRecorder> recorder;
@@ -252,45 +287,20 @@ TEST_F(FormTest, ControlLibraryInTheWorkingDirectoryIsNeverLoaded)
     // A registration and a library planted where the program is started from.
     QTemporaryDir planted;
     const fs::path dir = planted.path().toStdString();
-    fs::create_directory(dir / "controls");
-    for (const fs::path& d : {dir, dir / "controls"}) {
-        fs::copy_file(kTestControls / LIVEHOST_TEST_DOUBLE_FILE, d / "libplanted.so");
-        std::ofstream(d / "{B3AFA03F-910B-42CC-BC5B-5DFDDEF78E03}.clsid") << "libplanted.so\n";
-    }
+    plantControl(dir);
     const fs::path previous = fs::current_path();
     fs::current_path(dir);
-    try {
-        ClassRegistry registry(ClassRegistry::programControlsDir());
-        auto object = registry.createInstance(CLSID_LiveVideoAx, IID_IUnknown);
-        EXPECT_FALSE(object.as<ICallRecorder>(IID_ICallRecorder));
-        ComPtr<IOleObject> ole = object.as<IOleObject>(IID_IOleObject);
-        if (ole)
-            ole->Close();
-    } catch (const ComError&) {
-        // No control built beside the program: refused just as well.
-    }
+    createControlAsTheHostDoes();
     fs::current_path(previous);
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(maps.readAll().contains(planted.path().toUtf8()));
+    EXPECT_FALSE(mappedFiles().contains(planted.path().toUtf8()));
 }
 
 // Run only as the child of the next test: creates the control as the host does and prints the
 // files mapped into the process.
 TEST_F(FormTest, DISABLED_ControlCreatedUnderTheGivenEnvironment)
 {
-    try {
-        ClassRegistry registry(ClassRegistry::programControlsDir());
-        auto object = registry.createInstance(CLSID_LiveVideoAx, IID_IUnknown);
-        EXPECT_FALSE(object.as<ICallRecorder>(IID_ICallRecorder));
-        ComPtr<IOleObject> ole = object.as<IOleObject>(IID_IOleObject);
-        if (ole)
-            ole->Close();
-    } catch (const ComError&) {
-    }
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
-    std::fputs(maps.readAll().constData(), stdout);
+    createControlAsTheHostDoes();
+    std::fputs(mappedFiles().constData(), stdout);
 }
 
 TEST_F(FormTest, ControlLibraryNamedByTheEnvironmentIsNeverLoaded)
@@ -299,11 +309,7 @@ TEST_F(FormTest, ControlLibraryNamedByTheEnvironmentIsNeverLoaded)
     // the process starts there too.
     QTemporaryDir planted;
     const fs::path dir = planted.path().toStdString();
-    fs::create_directory(dir / "controls");
-    for (const fs::path& d : {dir, dir / "controls"}) {
-        fs::copy_file(kTestControls / LIVEHOST_TEST_DOUBLE_FILE, d / "libplanted.so");
-        std::ofstream(d / "{B3AFA03F-910B-42CC-BC5B-5DFDDEF78E03}.clsid") << "libplanted.so\n";
-    }
+    plantControl(dir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LD_LIBRARY_PATH"), planted.path() + QStringLiteral("/controls:") + planted.path());
     QProcess child;

@@ -3,7 +3,6 @@
 // again once a healthy server answers on the same port.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -200,11 +199,3 @@ INSTANTIATE_TEST_SUITE_P(Matrix, VideoPollingFaults, ::testing::ValuesIn(orvane:
                          rowName);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,7 +1,6 @@
 // A source's password never shows in what the video client displays: the live view's status bar,
 // whether the server takes the password, refuses it or cannot be reached; the search window's
 // status and list; the archive window's status and ranges, through a build and a playback.
-#include <QApplication>
 #include <QStatusBar>
 #include <QStringList>
 #include <QTest>
@@ -149,11 +148,3 @@ TEST(PasswordElsewhere, NeitherInTheSearchNorInTheArchiveWindow)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
