@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     std::optional<orvane::sim::SimProcess> sim;
     std::string server = argc == 3 ? argv[2] : "";
     if (server.empty()) {
-        sim.emplace(std::vector<std::string>{"--site", argv[1]});
+        sim.emplace(std::vector<std::string>{"--site", argv[1], "--threads", "1"});
         server = sim->host() + ":" + sim->port();
     }
     const std::string url = "http://" + server + "/cam-720/video?info";
