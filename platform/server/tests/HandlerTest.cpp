@@ -360,8 +360,8 @@ INSTANTIATE_TEST_SUITE_P(
                       const std::string body = bodyOf(r);
                       const auto sos = body.find("\xFF\xDA");
                       ASSERT_NE(sos, std::string::npos);
+                      EXPECT_EQ(body.substr(0, 2), "\xFF\xD8");
                       EXPECT_EQ(body.substr(sos - 4, 4), "\x01\x02\x03\x04");
-                      EXPECT_TRUE(jpegHeader(body));
                   }},
         FaultCase{"trickle:1000@video", "/arc/video?jpeg", [](const Reply& r) { EXPECT_EQ(r.trickleMs, 1000); }},
         FaultCase{"latency:250", "/arc/", [](const Reply& r) { EXPECT_EQ(r.latencyMs, 250); }},
