@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
 #include <limits>
 
@@ -24,14 +26,16 @@ struct TFrameWorker::Loop {
     NextUrl nextUrl;
     DoneStatus doneStatus;
 
-    std::int32_t framesShown = 0;
+    std::int32_t framesShown = 0;  // also the frame asked for next while playing
+    std::atomic<bool> paused{false};
+    std::atomic<int> pendingStep{0}; // a step asked for while paused, not yet taken
     std::string statusText;
     orvane::ServerResponse response;
     orvane::jpeg::FrameDecoder decoder;
 
     void run(orvane::qt::WorkerControl& control);
     void showStatus();
-    void showFrame(const QImage& picture);
+    void showFrame(const QImage& picture, std::int32_t frame);
     void reportFailure(const orvane::qt::WorkerControl& control, const std::string& text);
 };
 
@@ -47,9 +51,33 @@ void TFrameWorker::SetCredentials(std::string login, std::string password)
     m_password = std::move(password);
 }
 
+void TFrameWorker::SetPaused(bool paused)
+{
+    if (!m_loop)
+        return;
+    m_loop->paused = paused;
+    if (!paused)
+        m_loop->pendingStep = 0;
+    wakeBody();
+}
+
+bool TFrameWorker::Paused() const
+{
+    return m_loop && m_loop->paused.load();
+}
+
+void TFrameWorker::Step(int delta)
+{
+    if (!m_loop || !m_loop->paused.load())
+        return;
+    m_loop->pendingStep += delta;
+    wakeBody();
+}
+
 void TFrameWorker::StartPolling(NextUrl nextUrl, DoneStatus doneStatus)
 {
     auto loop = std::make_shared<Loop>();
+    m_loop = loop;
     loop->window = m_window;
     loop->view = m_view;
     loop->area = m_area;
@@ -74,18 +102,29 @@ void TFrameWorker::Loop::run(orvane::qt::WorkerControl& control)
         // The window is going; the stop flag ends the loop below.
     }
     while (!control.stopRequested()) {
+        std::int32_t frame = framesShown;
+        if (paused) {
+            control.waitUntil([this] { return !paused || pendingStep != 0; });
+            const int step = pendingStep.exchange(0);
+            if (!paused || step == 0)
+                continue;
+            // From the frame on show, the one before or after it.
+            const std::int64_t wanted = static_cast<std::int64_t>(framesShown) - 1 + step;
+            frame = static_cast<std::int32_t>(
+                std::clamp<std::int64_t>(wanted, 0, std::numeric_limits<std::int32_t>::max() - 1));
+        }
         try {
             response.Body.clear();
-            http.Get(nextUrl(framesShown), response);
-            statusText = doneStatus(response.Body.size(), framesShown);
+            http.Get(nextUrl(frame), response);
+            statusText = doneStatus(response.Body.size(), frame);
             if (orvane::IsJpegResponse(response.ContentType)) {
                 // Decoded here, for the size the view has now: a damaged body fails this pass
                 // and the previous frame stays.
                 const QImage picture =
                     decoder.decode(response.Body, area->load(), orvane::jpeg::FrameDecoder::Fit::Exact);
-                showFrame(picture);
-                if (framesShown < std::numeric_limits<std::int32_t>::max())
-                    ++framesShown;
+                showFrame(picture, frame);
+                if (frame < std::numeric_limits<std::int32_t>::max())
+                    framesShown = frame + 1;
             } else {
                 reportFailure(control, std::string(kConnecting) + " Failed! ContentType = " +
                                            response.ContentType + ".");
@@ -107,13 +146,13 @@ void TFrameWorker::Loop::showStatus()
     orvane::qt::runOnUiThreadAndWait(window, [&] { view->ShowStatusText(text); });
 }
 
-void TFrameWorker::Loop::showFrame(const QImage& picture)
+void TFrameWorker::Loop::showFrame(const QImage& picture, std::int32_t frame)
 {
     // The UI thread only swaps the finished picture in; the view may keep the received bytes
     // and hand back an older buffer, which the next response then fills.
     const QString text = orvane::qt::fromAnsi(statusText);
     orvane::qt::runOnUiThreadAndWait(window, [&] {
-        view->ShowFrame(picture, response.Body);
+        view->ShowFrame(picture, response.Body, frame);
         view->ShowStatusText(text);
     });
 }

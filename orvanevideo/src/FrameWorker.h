@@ -18,8 +18,8 @@ public:
     virtual void ShowStatusText(const QString& text) = 0;
     // A picture decoded for the view's current area, and the received bytes it came from, which
     // the view may keep (swap out) to decode again at another size. A null picture (empty body)
-    // clears the view.
-    virtual void ShowFrame(const QImage& picture, std::string& bytes) = 0;
+    // clears the view. `frame` is the frame number the request named (playback counts them).
+    virtual void ShowFrame(const QImage& picture, std::string& bytes, std::int32_t frame) = 0;
 
 protected:
     ~IFrameView() = default;
@@ -49,6 +49,13 @@ public:
     // Before the start only.
     void SetCredentials(std::string login, std::string password);
 
+    // Playback control, UI thread. A paused worker makes no request; a step while paused asks
+    // once for the frame one after (+1) or before (-1) the one on show, never below frame 0,
+    // and playing on goes on from the frame after the one on show.
+    void SetPaused(bool paused);
+    bool Paused() const;
+    void Step(int delta);
+
     static constexpr int kFailurePauseMs = 250;
     static const char* const kConnecting;
 
@@ -58,6 +65,7 @@ protected:
 
 private:
     struct Loop;
+    std::shared_ptr<Loop> m_loop;
     QObject* m_window;
     IFrameView* m_view;
     std::shared_ptr<const orvane::qt::SharedSize> m_area;

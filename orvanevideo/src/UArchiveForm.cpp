@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -21,6 +22,7 @@
 #include "ArchiveDateText.h"
 #include "ArchiveTime.h"
 #include "ArchiveUrls.h"
+#include "FrameActions.h"
 #include "RangesDocument.h"
 #include "VideoFrame.h"
 #include "orvane/ContentType.h"
@@ -98,6 +100,13 @@ void TArchiveForm::FormCreate()
     VideoFrame = new TVideoFrame(this);
     VideoFrame->setObjectName(QStringLiteral("VideoFrame"));
     VideoFrame->setAccessibleName(QStringLiteral("Video"));
+    // The keys work while the picture has the focus, so the list and the fields keep theirs.
+    m_actions = new TFrameActions(this, VideoFrame, false, [this] {
+        return TFrameActions::FileName(windowTitle(),
+                                       QDateTime::fromMSecsSinceEpoch(m_playBegin, Qt::UTC),
+                                       QStringLiteral("frame %1").arg(m_shownFrame));
+    });
+    m_actions->AddPlayback([this] { return m_worker; });
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setAccessibleName(QStringLiteral("Status"));
@@ -305,6 +314,7 @@ void TArchiveForm::ShowButtonClick()
     worker->SetCredentials(m_source->Login, m_source->Password);
     connect(worker, &QThread::finished, this, [this, worker] { WorkerFinished(worker); });
     m_worker = worker;
+    m_playBegin = *begin;
     worker->Start(std::move(address));
 }
 
@@ -332,8 +342,9 @@ void TArchiveForm::ShowStatusText(const QString& text)
     StatusBar->showMessage(text);
 }
 
-void TArchiveForm::ShowFrame(const QImage& picture, std::string& bytes)
+void TArchiveForm::ShowFrame(const QImage& picture, std::string& bytes, std::int32_t frame)
 {
+    m_shownFrame = frame;
     VideoFrame->SetFrame(picture, bytes);
 }
 

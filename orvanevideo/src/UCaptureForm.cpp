@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ArchiveUrls.h"
+#include "FrameActions.h"
 #include "VideoFrame.h"
 #include "orvane/qt/AnsiText.h"
 #include "orvane/qt/UiHandOver.h"
@@ -62,6 +63,10 @@ void TCaptureForm::FormCreate()
     StatusBar->setSizeGripEnabled(false);
     layout->addWidget(StatusBar);
 
+    m_actions = new TFrameActions(this, VideoFrame, true, [this] {
+        return TFrameActions::FileName(m_name, VideoFrame->FrameTime());
+    });
+
     m_thread = new TVideoCaptureThread(this, VideoFrame->Area());
     m_thread->setParent(this);
     connect(m_thread, &QThread::finished, this, &TCaptureForm::ThreadFinished);
@@ -69,7 +74,8 @@ void TCaptureForm::FormCreate()
 
 void TCaptureForm::SetSource(const TTandrilSource& source)
 {
-    setWindowTitle(orvane::qt::fromAnsi(source.Name));
+    m_name = orvane::qt::fromAnsi(source.Name);
+    setWindowTitle(m_name);
     m_thread->SetCredentials(source.Login, source.Password);
     std::string url;
     try {
@@ -88,7 +94,7 @@ void TCaptureForm::ShowStatusText(const QString& text)
     StatusBar->showMessage(text);
 }
 
-void TCaptureForm::ShowFrame(const QImage& picture, std::string& bytes)
+void TCaptureForm::ShowFrame(const QImage& picture, std::string& bytes, std::int32_t /*frame*/)
 {
     VideoFrame->SetFrame(picture, bytes);
     ++m_framesShown;

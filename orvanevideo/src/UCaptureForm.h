@@ -12,6 +12,7 @@ class QStatusBar;
 
 namespace orvanevideo {
 
+class TFrameActions;
 class TVideoFrame;
 class TCaptureForm;
 
@@ -48,7 +49,8 @@ public:
     std::uint64_t FramesShown() const { return m_framesShown; }
 
     void ShowStatusText(const QString& text) override;
-    void ShowFrame(const QImage& picture, std::string& bytes) override;
+    void ShowFrame(const QImage& picture, std::string& bytes, std::int32_t frame) override;
+    TFrameActions* Actions() const { return m_actions; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -61,6 +63,8 @@ private:
     TVideoFrame* VideoFrame = nullptr;
     QStatusBar* StatusBar = nullptr;
     TVideoCaptureThread* m_thread = nullptr; // child object; ended before the window goes
+    TFrameActions* m_actions = nullptr;
+    QString m_name; // the source's display name
     std::uint64_t m_framesShown = 0;
     bool m_closed = false;
     bool m_destroying = false;

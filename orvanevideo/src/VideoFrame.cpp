@@ -1,5 +1,8 @@
 #include "VideoFrame.h"
 
+#include <QBuffer>
+#include <QImageReader>
+#include <QLocale>
 #include <QPainter>
 
 #include <exception>
@@ -11,6 +14,9 @@ namespace orvanevideo {
 namespace {
 // A resize by dragging comes as a stream of events: decode once it has settled.
 constexpr int kDecodeAgainDelayMs = 80;
+constexpr int kTickMs = 250;
+// Rates are taken over the last two seconds.
+constexpr qint64 kRateWindowMs = 2000;
 } // namespace
 
 TVideoFrame::TVideoFrame(QWidget* parent) : QWidget(parent)
@@ -20,6 +26,9 @@ TVideoFrame::TVideoFrame(QWidget* parent) : QWidget(parent)
     m_decodeAgain.setSingleShot(true);
     m_decodeAgain.setInterval(kDecodeAgainDelayMs);
     connect(&m_decodeAgain, &QTimer::timeout, this, &TVideoFrame::DecodeAgain);
+    m_tick.setInterval(kTickMs);
+    connect(&m_tick, &QTimer::timeout, this, &TVideoFrame::Tick);
+    m_clock.start();
 }
 
 TVideoFrame::~TVideoFrame() = default;
@@ -29,7 +38,60 @@ void TVideoFrame::SetFrame(const QImage& picture, std::string& bytes)
     m_bytes.swap(bytes);
     m_decodeAgain.stop(); // the new frame was decoded for the current area already
     m_atFullSize = false;
+    m_frameTime = QDateTime::currentDateTime();
+    m_sinceFrame.start();
+    m_stale = false;
+    m_frameSize = QSize();
+    const qint64 now = m_clock.elapsed();
+    m_recent.emplace_back(now, m_bytes.size());
+    while (!m_recent.empty() && now - m_recent.front().first > kRateWindowMs)
+        m_recent.pop_front();
+    if (!picture.isNull())
+        m_tick.start();
     SetPicture(picture);
+}
+
+void TVideoFrame::SetInfoVisible(bool visible)
+{
+    m_infoVisible = visible;
+    if (visible && !m_tick.isActive())
+        m_tick.start();
+    update();
+}
+
+void TVideoFrame::Tick()
+{
+    if (!m_stale && m_sinceFrame.isValid() && m_sinceFrame.elapsed() > kStaleMs && !m_picture.isNull()) {
+        m_stale = true;
+        update();
+    }
+    if (m_infoVisible)
+        update();
+    else if (m_stale)
+        m_tick.stop(); // nothing changes on screen until the next frame
+}
+
+QStringList TVideoFrame::InfoLines() const
+{
+    QStringList lines;
+    const qint64 now = m_clock.elapsed();
+    std::size_t frames = 0;
+    std::size_t bytes = 0;
+    for (const auto& [at, size] : m_recent) {
+        if (now - at <= kRateWindowMs) {
+            ++frames;
+            bytes += size;
+        }
+    }
+    const double seconds = kRateWindowMs / 1000.0;
+    lines << QStringLiteral("%1 fps").arg(static_cast<double>(frames) / seconds, 0, 'f', 1);
+    if (m_frameSize.isValid())
+        lines << QStringLiteral("%1 x %2").arg(m_frameSize.width()).arg(m_frameSize.height());
+    lines << QStringLiteral("%1 KB/s").arg(static_cast<double>(bytes) / seconds / 1024.0, 0, 'f', 1);
+    lines << (m_sinceFrame.isValid()
+                  ? QStringLiteral("last frame %1 s ago").arg(static_cast<double>(m_sinceFrame.elapsed()) / 1000.0, 0, 'f', 1)
+                  : QStringLiteral("no frame yet"));
+    return lines;
 }
 
 void TVideoFrame::SetPicture(const QImage& picture)
@@ -48,18 +110,39 @@ void TVideoFrame::paintEvent(QPaintEvent* /*event*/)
     QPainter painter(this);
     if (m_picture.isNull()) {
         painter.fillRect(rect(), palette().window());
+    } else {
+        const QSize target = DeviceSize();
+        if (m_picture.size() == target) {
+            painter.drawImage(rect(), m_picture);
+        } else {
+            if (m_scaledKey != m_picture.cacheKey() || m_scaled.size() != target) {
+                m_scaled = m_picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                m_scaledKey = m_picture.cacheKey();
+            }
+            painter.drawImage(rect(), m_scaled);
+        }
+    }
+    if (!m_stale && !m_infoVisible)
         return;
+    const QRect box = rect().adjusted(6, 4, -6, -4);
+    if (m_stale) {
+        painter.fillRect(rect(), QColor(0, 0, 0, 150));
+        painter.setPen(Qt::white);
+        painter.drawText(box, Qt::AlignCenter | Qt::TextWordWrap,
+                         QStringLiteral("Last frame %1").arg(QLocale().toString(m_frameTime.time(), QLocale::LongFormat)));
     }
-    const QSize target = DeviceSize();
-    if (m_picture.size() == target) {
-        painter.drawImage(rect(), m_picture);
-        return;
+    if (m_infoVisible) {
+        if (!m_frameSize.isValid() && !m_bytes.empty()) {
+            QByteArray data = QByteArray::fromRawData(m_bytes.data(), static_cast<qsizetype>(m_bytes.size()));
+            QBuffer buffer(&data);
+            m_frameSize = QImageReader(&buffer, "jpeg").size();
+        }
+        const QStringList lines = InfoLines();
+        const QRect text = painter.boundingRect(box, Qt::AlignLeft | Qt::AlignTop, lines.join(u'\n'));
+        painter.fillRect(text.adjusted(-3, -2, 3, 2), QColor(0, 0, 0, 160));
+        painter.setPen(Qt::white);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, lines.join(u'\n'));
     }
-    if (m_scaledKey != m_picture.cacheKey() || m_scaled.size() != target) {
-        m_scaled = m_picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        m_scaledKey = m_picture.cacheKey();
-    }
-    painter.drawImage(rect(), m_scaled);
 }
 
 void TVideoFrame::resizeEvent(QResizeEvent* event)

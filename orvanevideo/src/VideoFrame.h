@@ -1,10 +1,14 @@
 #pragma once
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
 
+#include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "orvane/qt/SharedSize.h"
 
@@ -18,8 +22,11 @@ namespace orvanevideo {
 // (the aspect ratio is not kept). Its workers decode each frame for the area it publishes, so a
 // picture of the widget's own size is drawn as it stands; any other is scaled once per size and
 // kept. It also keeps the received bytes of the shown frame: enlarged while no new frame comes,
-// it decodes them again for its new size rather than stretching a small picture. UI thread only,
-// except Area(), which any thread may read.
+// it decodes them again for its new size rather than stretching a small picture.
+// A picture not followed by another for 2 s is dimmed and marked with the time of its frame, so
+// a frozen source is never taken for a live one; an info overlay (off until asked for) shows the
+// frame rate, the frame's size, the data rate and the age of the last frame.
+// UI thread only, except Area(), which any thread may read.
 class TVideoFrame final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TVideoFrame)
@@ -38,6 +45,15 @@ public:
     // The picture's area on screen in device pixels, kept up to date for the workers.
     std::shared_ptr<const orvane::qt::SharedSize> Area() const { return m_area; }
 
+    static constexpr int kStaleMs = 2000;
+    bool Stale() const { return m_stale; }
+    // When the frame on show arrived (null before the first).
+    const QDateTime& FrameTime() const { return m_frameTime; }
+    void SetInfoVisible(bool visible);
+    bool InfoVisible() const { return m_infoVisible; }
+    // The overlay's lines, as drawn.
+    QStringList InfoLines() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -45,6 +61,7 @@ protected:
 private:
     QSize DeviceSize() const;
     void DecodeAgain();
+    void Tick();
 
     QImage m_picture;
     std::string m_bytes;
@@ -54,6 +71,15 @@ private:
     std::shared_ptr<orvane::qt::SharedSize> m_area = std::make_shared<orvane::qt::SharedSize>();
     std::unique_ptr<orvane::jpeg::FrameDecoder> m_decoder; // for decoding again; made when needed
     QTimer m_decodeAgain;
+
+    QDateTime m_frameTime;
+    QElapsedTimer m_sinceFrame;
+    bool m_stale = false;
+    bool m_infoVisible = false;
+    QSize m_frameSize; // the received frame's own size, read when the overlay needs it
+    std::deque<std::pair<qint64, std::size_t>> m_recent; // arrival (ms) and size of recent frames
+    QElapsedTimer m_clock;
+    QTimer m_tick; // looks for staleness, and refreshes the overlay
 };
 
 } // namespace orvanevideo

@@ -90,8 +90,15 @@ TEST(SimLive, ShowsFramesRetriesWhileTheServerIsDownAndRecovers)
         return statusOf(&window).startsWith(QStringLiteral("Connecting to video source .... Failed! "));
     }, kWaitMs));
     EXPECT_EQ(frame->Picture().size(), shown); // the last good frame stays
+    // ... marked as old once no frame has come for two seconds, with the time of its frame.
+    EXPECT_FALSE(frame->FrameTime().isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->Stale(); }, kWaitMs));
     sim.start();
     EXPECT_TRUE(QTest::qWaitFor(done, kWaitMs)) << statusOf(&window).toStdString();
+    EXPECT_FALSE(frame->Stale()); // the next frame takes the mark away
+    frame->SetInfoVisible(true);
+    const QStringList info = frame->InfoLines();
+    EXPECT_TRUE(info.first().endsWith(QStringLiteral(" fps"))) << info.join(u'|').toStdString();
 }
 
 struct FaultCase {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -19,6 +22,7 @@
 #include <string>
 
 #include "ArchiveDatePicker.h"
+#include "FrameActions.h"
 #include "TestJpeg.h"
 #include "TestServer.h"
 #include "UArchiveForm.h"
@@ -402,6 +406,105 @@ TEST_F(ArchiveFixture, PlaybackCountsOnlyShownFramesAndRestartsOnShowRange)
     EXPECT_TRUE(QTest::qWaitFor([&] { return statusOf(&window).endsWith(QStringLiteral("Frame 2.")); }, kWaitMs));
     EXPECT_TRUE(statusOf(&window).startsWith(
         QStringLiteral("Connecting to video source .... Done! %1 bytes recived.").arg(smallJpeg().size())));
+}
+
+// ---- the operator's actions on the picture ----
+
+std::vector<std::string> framesAsked(const TestServer& server, const std::string& prefix)
+{
+    std::vector<std::string> frames;
+    for (const std::string& target : server.targets())
+        if (target.rfind(prefix, 0) == 0)
+            frames.push_back(target.substr(prefix.size()));
+    return frames;
+}
+
+TEST_F(ArchiveFixture, PauseAsksForNothingAndStepsAskForTheNeighbours)
+{
+    build();
+    list()->setCurrentItem(list()->topLevelItem(1)); // the range whose frames all come at once
+    window.ShowButtonClick();
+    const std::string prefix = "/arch/video?jpeg&begin=1710374400000&skip=";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.count(prefix + "3") > 0; }, kWaitMs));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* frame = control<TVideoFrame>(&window, "VideoFrame");
+    QTest::mouseClick(frame, Qt::LeftButton); // the keys are the picture's once it has the focus
+    QTest::keyClick(frame, Qt::Key_Space);
+    ASSERT_TRUE(window.CurrentWorker()->Paused());
+    // The frame on show once the request under way is answered.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusOf(&window).endsWith(
+        QStringLiteral("Frame %1.").arg(framesAsked(server, prefix).size() - 1)); }, kWaitMs));
+    const std::size_t asked = framesAsked(server, prefix).size();
+    const int shown = static_cast<int>(asked) - 1;
+    QTest::qWait(1000); // a second of pause: nothing asked
+    EXPECT_EQ(framesAsked(server, prefix).size(), asked);
+
+    QTest::keyClick(frame, Qt::Key_Right);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusOf(&window).endsWith(QStringLiteral("Frame %1.").arg(shown + 1)); }, kWaitMs));
+    QTest::keyClick(frame, Qt::Key_Left);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return framesAsked(server, prefix).size() == asked + 2; }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusOf(&window).endsWith(QStringLiteral("Frame %1.").arg(shown)); }, kWaitMs));
+    const std::vector<std::string> frames = framesAsked(server, prefix);
+    EXPECT_EQ(frames[asked], std::to_string(shown + 1));
+    EXPECT_EQ(frames[asked + 1], std::to_string(shown));
+    EXPECT_TRUE(statusOf(&window).startsWith(
+        QStringLiteral("Connecting to video source .... Done! %1 bytes recived.").arg(smallJpeg().size())));
+
+    QTest::keyClick(frame, Qt::Key_Space); // on from the frame after the one on show
+    EXPECT_TRUE(QTest::qWaitFor([&] { return framesAsked(server, prefix).size() > asked + 2; }, kWaitMs));
+    EXPECT_EQ(framesAsked(server, prefix)[asked + 2], std::to_string(shown + 1));
+}
+
+TEST_F(ArchiveFixture, StepsNeverGoBelowTheFirstFrame)
+{
+    build();
+    list()->setCurrentItem(list()->topLevelItem(1));
+    window.ShowButtonClick();
+    const std::string prefix = "/arch/video?jpeg&begin=1710374400000&skip=";
+    window.CurrentWorker()->SetPaused(true);
+    const std::size_t asked = framesAsked(server, prefix).size();
+    ASSERT_LE(asked, 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 0 || statusOf(&window).endsWith(QStringLiteral("Frame 0.")); }, kWaitMs));
+    window.Actions()->StepFrame(-1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return framesAsked(server, prefix).size() == asked + 1; }, kWaitMs));
+    EXPECT_EQ(framesAsked(server, prefix).back(), "0");
+}
+
+TEST(LiveView, SavesTheFrameAsReceivedAndCopiesThePicture)
+{
+    TestServer server([](const std::string& target) {
+        return target == "/cam/video?jpeg" ? jpegReply() : TestReply{404, "", ""};
+    });
+    TCaptureForm window(nullptr);
+    window.show();
+    window.SetSource(sourceAt(server, "cam", TTandrilSource::kRealtime));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !control<TVideoFrame>(&window, "VideoFrame")->FrameBytes().empty(); }, kWaitMs));
+    const QString proposed = window.Actions()->ProposedFileName();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Video_Cameras_Test \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d\\.jpg$"))
+                    .match(proposed).hasMatch()) << proposed.toStdString();
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(window.Actions()->SaveFrameTo(dir.filePath(proposed), &error)) << error.toStdString();
+    QFile saved(dir.filePath(proposed));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll().toStdString(), smallJpeg());
+    EXPECT_FALSE(window.Actions()->SaveFrameTo(dir.filePath(QStringLiteral("no/such/folder/x.jpg")), &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(64, 48));
+}
+
+TEST(FileNames, NameTimeAndSuffixWithoutWhatAFileNameCannotHold)
+{
+    const QDateTime time(QDate(2024, 3, 15), QTime(16, 5, 9));
+    EXPECT_EQ(TFrameActions::FileName(QStringLiteral("Video\\Cam: \"A\"/B"), time),
+              QStringLiteral("Video_Cam_ _A__B 2024-03-15 16-05-09.jpg"));
+    EXPECT_EQ(TFrameActions::FileName(QStringLiteral("Yard"), time, QStringLiteral("frame 12")),
+              QStringLiteral("Yard 2024-03-15 16-05-09 frame 12.jpg"));
 }
 
 // ---- release of closed windows ----

@@ -33,6 +33,13 @@ void WorkerControl::abortRequest()
         m_client->Cancel();
 }
 
+void WorkerControl::wake()
+{
+    // Taking the lock orders the caller's change before the waiter's next look at it.
+    { const std::lock_guard lock(m_mutex); }
+    m_wake.notify_all();
+}
+
 bool WorkerControl::pause(std::chrono::milliseconds duration)
 {
     const auto start = std::chrono::steady_clock::now();

@@ -37,6 +37,15 @@ public:
     }
     // Sleeps for `duration` unless a stop comes first; false when stopped.
     bool pause(std::chrono::milliseconds duration);
+    // Waits until `ready()` holds or a stop comes; whoever makes it hold calls wake() after.
+    template <class Ready>
+    void waitUntil(Ready ready)
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [&] { return m_stop.load() || ready(); });
+    }
+    // Any thread: wakes a waitUntil() to look at its condition again.
+    void wake();
     // Time spent in pauses so far, as slept.
     std::chrono::nanoseconds pausedTime() const { return std::chrono::nanoseconds(m_pausedNs.load()); }
 
@@ -90,6 +99,8 @@ public:
     void stop();
     void requestStop() { m_control.requestStop(); }
     void abortRequest() { m_control.abortRequest(); }
+    // Wakes the body's waitUntil() after a change of what it waits for.
+    void wakeBody() { m_control.wake(); }
     bool stopRequested() const { return m_control.stopRequested(); }
     const WorkerControl& control() const { return m_control; }
 
