@@ -18,16 +18,12 @@
 #include <exception>
 
 #include "FrameWorker.h"
-#include "SourceProbe.h"
+#include "ScriptsList.h"
+#include "SourceSearch.h"
 #include "UArchiveForm.h"
 #include "UCaptureForm.h"
 #include "VideoFrame.h"
-#include "orvane/CodePage.h"
-#include "orvane/ContentType.h"
-#include "orvane/HttpClient.h"
 #include "orvane/Numbers.h"
-#include "orvane/ObjectTree.h"
-#include "orvane/ServerUrl.h"
 #include "orvane/qt/AnsiText.h"
 
 namespace orvanevideo {
@@ -157,31 +153,31 @@ void TMainForm::SetStatus(const QString& text)
     StatusBar->repaint();
 }
 
+SearchSettings TMainForm::FieldSettings() const
+{
+    SearchSettings settings;
+    settings.Endpoint = {orvane::qt::toAnsi(HostIPEdit->text()), orvane::qt::toAnsi(HostPortEdit->text())};
+    settings.Login = orvane::qt::toAnsi(LoginEdit->text());
+    settings.Password = orvane::qt::toAnsi(PasswordEdit->text());
+    return settings;
+}
+
 void TMainForm::StartButtonClick()
 {
     StartButton->setEnabled(false);
     SetStatus(QStringLiteral("Connecting to server ..."));
     ClearSources();
     try {
-        orvane::RequestSettings settings;
-        settings.ReadTimeoutMs = orvane::StrToInt(orvane::qt::toAnsi(TimeoutEdit->text()));
-        settings.Login = orvane::qt::toAnsi(LoginEdit->text());
-        settings.Password = orvane::qt::toAnsi(PasswordEdit->text());
-        orvane::HttpClient http(std::move(settings));
-        const orvane::ServerEndpoint endpoint{orvane::qt::toAnsi(HostIPEdit->text()),
-                                              orvane::qt::toAnsi(HostPortEdit->text())};
-        orvane::ServerResponse response = http.Get(orvane::BuildServerUrl(endpoint, "/enum/all"));
+        // The time-out is read first: a field that is not a number sends nothing.
+        const std::int32_t timeoutMs = orvane::StrToInt(orvane::qt::toAnsi(TimeoutEdit->text()));
+        SearchSettings settings = FieldSettings();
+        settings.ReadTimeoutMs = timeoutMs;
+        orvane::ServerResponse response = RequestObjectTree(settings);
         SetStatus(QStringLiteral("Connecting to server ... Done! %1 bytes recived.")
                       .arg(static_cast<qulonglong>(response.Body.size())));
-        if (orvane::IsXmlResponse(response.ContentType)) {
-            const orvane::XmlDocument document = orvane::ParseObjectTree(response.Body);
-            response = orvane::ServerResponse{};
-            orvane::WalkGrandchildren(document.documentElement(),
-                                      [this](const orvane::XmlNode& node, const std::string&,
-                                             const std::string& displayName) {
-                                          CheckSource(displayName, node);
-                                      });
-        }
+        WalkSources(std::move(response), [this](const std::string& displayName, const orvane::XmlNode& node) {
+            CheckSource(displayName, node);
+        });
     } catch (const std::exception& error) {
         SetStatus(QStringLiteral("Connecting to server ... Failed! ") + orvane::qt::fromAnsi(error.what()));
     }
@@ -192,40 +188,26 @@ void TMainForm::CheckSource(const std::string& displayName, const orvane::XmlNod
 {
     const QString shownName = orvane::qt::fromAnsi(displayName);
     SetStatus(QStringLiteral("Checking \"%1\" ...").arg(shownName));
-    const std::string moniker = orvane::toAnsi(node.childText("moniker"));
+    const std::string moniker = ReadMoniker(node);
 
     auto* row = new TSourceRow(SourcesListView);
     row->setText(0, shownName);
     row->setTextAlignment(1, Qt::AlignCenter);
 
-    std::int32_t kind = 0;
-    QString state;
-    bool failed = false;
-    if (!HasVideoSignal(node)) {
-        state = QStringLiteral("No signal");
-    } else if (IsArchiveSource(moniker, failed)) {
-        state = QStringLiteral("Archive");
-        kind = TTandrilSource::kArchive;
-    } else if (failed) {
-        state = QStringLiteral("Error");
-    } else if (IsRealtimeSource(moniker, failed)) {
-        state = QStringLiteral("Realtime");
-        kind = TTandrilSource::kRealtime;
-    } else if (failed) {
-        state = QStringLiteral("Error");
-    } else {
-        state = QStringLiteral("Not video source");
-    }
-    row->setText(1, state);
-    if (kind != 0) {
+    const SourceState state = DecideSourceState(
+        HasVideoSignal(node), [&](bool& failed) { return IsArchiveSource(moniker, failed); },
+        [&](bool& failed) { return IsRealtimeSource(moniker, failed); });
+    row->setText(1, QString::fromLatin1(StateText(state)));
+    if (state == SourceState::Realtime || state == SourceState::Archive) {
+        const SearchSettings fields = FieldSettings();
         auto source = std::make_unique<TTandrilSource>();
-        source->Kind = kind;
+        source->Kind = state == SourceState::Archive ? TTandrilSource::kArchive : TTandrilSource::kRealtime;
         source->Name = displayName;
         source->Moniker = moniker;
-        source->Host = orvane::qt::toAnsi(HostIPEdit->text());
-        source->Port = orvane::qt::toAnsi(HostPortEdit->text());
-        source->Login = orvane::qt::toAnsi(LoginEdit->text());
-        source->Password = orvane::qt::toAnsi(PasswordEdit->text());
+        source->Host = fields.Endpoint.Host;
+        source->Port = fields.Endpoint.Port;
+        source->Login = fields.Login;
+        source->Password = fields.Password;
         row->Source = std::move(source);
     }
     SetStatus(QStringLiteral("Checking \"%1\" ... Done.").arg(shownName));
@@ -233,20 +215,12 @@ void TMainForm::CheckSource(const std::string& displayName, const orvane::XmlNod
 
 bool TMainForm::IsArchiveSource(const std::string& moniker, bool& failed)
 {
-    const ProbeOutcome outcome = ProbeScriptsList(
-        {orvane::qt::toAnsi(HostIPEdit->text()), orvane::qt::toAnsi(HostPortEdit->text())},
-        orvane::qt::toAnsi(LoginEdit->text()), orvane::qt::toAnsi(PasswordEdit->text()), moniker);
-    failed = outcome.Failed;
-    return !failed && outcome.Video && outcome.Ranges;
+    return orvanevideo::IsArchiveSource(FieldSettings(), moniker, failed);
 }
 
 bool TMainForm::IsRealtimeSource(const std::string& moniker, bool& failed)
 {
-    const ProbeOutcome outcome = ProbeScriptsList(
-        {orvane::qt::toAnsi(HostIPEdit->text()), orvane::qt::toAnsi(HostPortEdit->text())},
-        orvane::qt::toAnsi(LoginEdit->text()), orvane::qt::toAnsi(PasswordEdit->text()), moniker);
-    failed = outcome.Failed;
-    return !failed && outcome.Video && !outcome.Ranges;
+    return orvanevideo::IsRealtimeSource(FieldSettings(), moniker, failed);
 }
 
 void TMainForm::SelectionChanged()

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "SourceSearch.h"
 #include "TandrilSource.h"
 #include "orvane/XmlDocument.h"
 
@@ -47,6 +48,8 @@ private:
     void SelectionChanged();
     void ClearSources();
     void SetStatus(const QString& text);
+    // Host, port, login and password as the fields hold them now (no time-out).
+    SearchSettings FieldSettings() const;
 
     QTreeWidget* SourcesListView = nullptr;
     QGroupBox* HostGroupBox = nullptr;
