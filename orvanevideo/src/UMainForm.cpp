@@ -1,5 +1,6 @@
 #include "UMainForm.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -7,6 +8,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -137,6 +139,17 @@ void TMainForm::FormCreate(bool showNotice)
     connect(ShowButton, &QPushButton::clicked, this, &TMainForm::ShowButtonClick);
     connect(SourcesListView, &QTreeWidget::itemSelectionChanged, this, &TMainForm::SelectionChanged);
 
+    // Reached only from the list itself: its context menu, a double-click and Enter. A row is
+    // opened by double-click rather than by "activation", which some styles give a single click.
+    ShowLiveAction = new QAction(QStringLiteral("Show live"), SourcesListView);
+    ShowLiveAction->setObjectName(QStringLiteral("ShowLiveAction"));
+    ShowLiveAction->setEnabled(false);
+    SourcesListView->addAction(ShowLiveAction);
+    SourcesListView->setContextMenuPolicy(Qt::ActionsContextMenu);
+    SourcesListView->installEventFilter(this);
+    connect(ShowLiveAction, &QAction::triggered, this, &TMainForm::ShowLiveClick);
+    connect(SourcesListView, &QTreeWidget::itemDoubleClicked, this, &TMainForm::ShowButtonClick);
+
     if (showNotice) {
         // No application title is set, so the box carries the program file's name.
         QMessageBox notice(QMessageBox::NoIcon, QCoreApplication::applicationName(),
@@ -235,11 +248,13 @@ void TMainForm::SelectionChanged()
 void TMainForm::SourcesListViewSelectItem(QTreeWidgetItem* item, bool selected)
 {
     ShowButton->setEnabled(selected && item && sourceRow(item)->Source);
+    ShowLiveAction->setEnabled(ShowButton->isEnabled());
 }
 
 void TMainForm::SourcesListViewDeletion(QTreeWidgetItem* item)
 {
     ShowButton->setEnabled(false);
+    ShowLiveAction->setEnabled(false);
     sourceRow(item)->Source.reset();
 }
 
@@ -269,6 +284,33 @@ void TMainForm::ShowButtonClick()
         form->show();
         form->SetSource(*source);
     }
+}
+
+void TMainForm::ShowLiveClick()
+{
+    const QList<QTreeWidgetItem*> selected = SourcesListView->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const TTandrilSource* source = sourceRow(selected.first())->Source.get();
+    if (!source)
+        return;
+    // An archive source serves live frames at the same address as a realtime one.
+    auto* form = new TCaptureForm(this);
+    form->show();
+    form->SetSource(*source);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == SourcesListView && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            ShowButtonClick();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

@@ -8,6 +8,7 @@
 #include "TandrilSource.h"
 #include "orvane/XmlDocument.h"
 
+class QAction;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -34,9 +35,13 @@ public:
 
     void StartButtonClick();
     void ShowButtonClick();
+    // The list's context menu: a live view window for the selected row, also for an archive row.
+    void ShowLiveClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Enter on the list does what "Show Video..." does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate(bool showNotice);
@@ -61,6 +66,7 @@ private:
     QPushButton* StartButton = nullptr;
     QPushButton* ShowButton = nullptr;
     QStatusBar* StatusBar = nullptr;
+    QAction* ShowLiveAction = nullptr;
 };
 
 } // namespace orvanevideo
