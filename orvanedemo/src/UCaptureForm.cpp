@@ -1,5 +1,6 @@
 #include "UCaptureForm.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -14,6 +15,7 @@
 #include <algorithm>
 
 #include "BitmapFile.h"
+#include "CaptureSaving.h"
 #include "JpegDecoder.h"
 #include "MotionZones.h"
 #include "ScaledImage.h"
@@ -92,7 +94,22 @@ TCaptureForm::TCaptureForm(QWidget* owner, std::shared_ptr<const orvane::demo::P
     StatusBar->setSizeGripEnabled(false);
     StatusBar->setGeometry(0, 250, 670, 22);
 
+    // Saving is reached through the window's context menu and shortcuts only; the form itself
+    // keeps its controls.
+    SavePictureAction = new QAction(QStringLiteral("Save picture..."), this);
+    SavePictureAction->setObjectName(QStringLiteral("SavePictureAction"));
+    SavePictureAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    SaveXmlAction = new QAction(QStringLiteral("Save XML body..."), this);
+    SaveXmlAction->setObjectName(QStringLiteral("SaveXmlAction"));
+    SaveXmlAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    addAction(SavePictureAction);
+    addAction(SaveXmlAction);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(SavePictureAction, &QAction::triggered, this, &TCaptureForm::SavePictureClick);
+    connect(SaveXmlAction, &QAction::triggered, this, &TCaptureForm::SaveXmlClick);
+
     FormCreate(tempDir);
+    UpdateSaveActions();
 }
 
 void TCaptureForm::FormCreate(const QString& tempDir)
@@ -180,6 +197,11 @@ void TCaptureForm::ShowResponse(std::string_view contentType, std::string_view b
     if (m_destroying)
         throw orvane::Error("The window is closed");
     SetStatusText(QStringLiteral("Connecting To server ... Done! %1 bytes recived.").arg(body.size()));
+    // Also after a response that fails halfway: what it drew before failing can be saved.
+    struct SaveActionsRefresh {
+        TCaptureForm* form;
+        ~SaveActionsRefresh() { form->UpdateSaveActions(); }
+    } refresh{this};
     Parse(contentType, body);
     emit responseShown();
 }
@@ -255,6 +277,31 @@ void TCaptureForm::ParseVFW(std::string_view body)
         return; // no codec for it, or damaged: the frame is dropped without a word
     Image->picture() = orvane::demo::LoadBitmapFile(orvane::demo::BuildBitmapFile(*dib));
     Image->update();
+}
+
+void TCaptureForm::UpdateSaveActions()
+{
+    SavePictureAction->setEnabled(!Picture().isNull());
+    SaveXmlAction->setEnabled(!m_lastXml.empty());
+}
+
+void TCaptureForm::SavePictureClick()
+{
+    if (Picture().isNull())
+        return;
+    // A copy: polling goes on while the dialog is open, and what is saved is what was shown.
+    const QString dir = orvane::demo::SavePicture(this, QImage(Picture()), m_saveDir);
+    if (!dir.isEmpty())
+        m_saveDir = dir;
+}
+
+void TCaptureForm::SaveXmlClick()
+{
+    if (m_lastXml.empty())
+        return;
+    const QString dir = orvane::demo::SaveXmlBody(this, std::string(m_lastXml), m_saveDir);
+    if (!dir.isEmpty())
+        m_saveDir = dir;
 }
 
 void TCaptureForm::UpdateByXML()

@@ -12,6 +12,7 @@
 #include "ContentDispatch.h"
 #include "ProxyTexts.h"
 
+class QAction;
 class QGroupBox;
 class QStatusBar;
 class QWebEngineView;
@@ -63,6 +64,11 @@ public:
     const std::string& LastXml() const { return m_lastXml; }
     TCaptureThread* Thread() const { return m_thread.get(); }
 
+    // The window's context menu and shortcuts: save the picture as shown, zones drawn (Ctrl+S),
+    // and the last XML body as received (Ctrl+Shift+S). Each is enabled once there is one.
+    void SavePictureClick();
+    void SaveXmlClick();
+
 signals:
     // After every response that the window has shown (whatever its content).
     void responseShown();
@@ -76,18 +82,22 @@ private:
     void ShowTempFile();
     void NavigateToTempFile();
     void WebBrowserLoadFinished();
+    void UpdateSaveActions();
 
     QGroupBox* XMLGroupBox = nullptr;
     QWebEngineView* WebBrowser = nullptr;
     QGroupBox* ImageGroupBox = nullptr;
     ScaledImage* Image = nullptr;
     QStatusBar* StatusBar = nullptr;
+    QAction* SavePictureAction = nullptr;
+    QAction* SaveXmlAction = nullptr;
 
     std::unique_ptr<TCaptureThread> m_thread;
     mutable std::mutex m_urlMutex;
     std::string m_url;
     QString m_tempFileName;
     std::string m_lastXml;
+    QString m_saveDir; // where the last save went, proposed for the next
     QImage m_sparePicture; // the JPEG decoder's target, traded with the shown picture
     std::unique_ptr<orvane::files::ExclusiveTempFile> m_tempFile;
     std::shared_ptr<const orvane::demo::ProxyTexts> m_proxy;

@@ -21,6 +21,7 @@
 #include <QWebEngineView>
 
 #include "RequestSetup.h"
+#include "ServiceRowActions.h"
 #include "ServiceUrls.h"
 #include "StartupNotice.h"
 #include "TreeIcons.h"
@@ -197,6 +198,11 @@ void TMainForm::BuildControls()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
+    new orvane::demo::TServiceRowActions(
+        ServicesView, &TMainForm::ServiceOf,
+        [this] { return orvane::demo::TServiceRowActions::Access{MonikerRButton->isChecked(), ExCheckBox->isChecked()}; },
+        [this](const QString& failure) { SetStatusText(failure); });
+
     connect(ConnectButton, &QPushButton::clicked, this, [this] { ConnectButtonClick(ConnectButton); });
     HostEdit->installEventFilter(this);
     connect(ServicesView, &QTreeWidget::itemClicked, this, [this] { ServicesViewClick(); });
@@ -285,6 +291,8 @@ void TMainForm::ConnectButtonClick(QObject* /*sender*/)
                     icon = *entry.VideoSignal == "true" ? 1 : 2;
                 row->setIcon(0, orvane::demo::RowIcon(m_images, icon));
                 row->setData(0, Qt::UserRole, icon);
+                if (entry.Level == 3)
+                    row->setToolTip(0, orvane::demo::LeafToolTip(entry.Moniker, entry.VideoSignal));
                 if (entry.Level == 1) {
                     service = row;
                     child = nullptr;

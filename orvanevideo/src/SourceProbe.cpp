@@ -26,9 +26,10 @@ ProbeOutcome ProbeScriptsList(const orvane::ServerEndpoint& endpoint, const std:
         const ScriptsList scripts = ReadScriptsList(http.Get(url));
         outcome.Video = scripts.Video;
         outcome.Ranges = scripts.Ranges;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         outcome = ProbeOutcome{};
         outcome.Failed = true;
+        outcome.Message = error.what();
     }
     return outcome;
 }

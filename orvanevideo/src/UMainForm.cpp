@@ -1,5 +1,6 @@
 #include "UMainForm.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -7,6 +8,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,16 +20,12 @@
 #include <exception>
 
 #include "FrameWorker.h"
-#include "SourceProbe.h"
+#include "ScriptsList.h"
+#include "SourceSearch.h"
 #include "UArchiveForm.h"
 #include "UCaptureForm.h"
 #include "VideoFrame.h"
-#include "orvane/CodePage.h"
-#include "orvane/ContentType.h"
-#include "orvane/HttpClient.h"
 #include "orvane/Numbers.h"
-#include "orvane/ObjectTree.h"
-#include "orvane/ServerUrl.h"
 #include "orvane/qt/AnsiText.h"
 
 namespace orvanevideo {
@@ -141,6 +139,17 @@ void TMainForm::FormCreate(bool showNotice)
     connect(ShowButton, &QPushButton::clicked, this, &TMainForm::ShowButtonClick);
     connect(SourcesListView, &QTreeWidget::itemSelectionChanged, this, &TMainForm::SelectionChanged);
 
+    // Reached only from the list itself: its context menu, a double-click and Enter. A row is
+    // opened by double-click rather than by "activation", which some styles give a single click.
+    ShowLiveAction = new QAction(QStringLiteral("Show live"), SourcesListView);
+    ShowLiveAction->setObjectName(QStringLiteral("ShowLiveAction"));
+    ShowLiveAction->setEnabled(false);
+    SourcesListView->addAction(ShowLiveAction);
+    SourcesListView->setContextMenuPolicy(Qt::ActionsContextMenu);
+    SourcesListView->installEventFilter(this);
+    connect(ShowLiveAction, &QAction::triggered, this, &TMainForm::ShowLiveClick);
+    connect(SourcesListView, &QTreeWidget::itemDoubleClicked, this, &TMainForm::ShowButtonClick);
+
     if (showNotice) {
         // No application title is set, so the box carries the program file's name.
         QMessageBox notice(QMessageBox::NoIcon, QCoreApplication::applicationName(),
@@ -157,31 +166,31 @@ void TMainForm::SetStatus(const QString& text)
     StatusBar->repaint();
 }
 
+SearchSettings TMainForm::FieldSettings() const
+{
+    SearchSettings settings;
+    settings.Endpoint = {orvane::qt::toAnsi(HostIPEdit->text()), orvane::qt::toAnsi(HostPortEdit->text())};
+    settings.Login = orvane::qt::toAnsi(LoginEdit->text());
+    settings.Password = orvane::qt::toAnsi(PasswordEdit->text());
+    return settings;
+}
+
 void TMainForm::StartButtonClick()
 {
     StartButton->setEnabled(false);
     SetStatus(QStringLiteral("Connecting to server ..."));
     ClearSources();
     try {
-        orvane::RequestSettings settings;
-        settings.ReadTimeoutMs = orvane::StrToInt(orvane::qt::toAnsi(TimeoutEdit->text()));
-        settings.Login = orvane::qt::toAnsi(LoginEdit->text());
-        settings.Password = orvane::qt::toAnsi(PasswordEdit->text());
-        orvane::HttpClient http(std::move(settings));
-        const orvane::ServerEndpoint endpoint{orvane::qt::toAnsi(HostIPEdit->text()),
-                                              orvane::qt::toAnsi(HostPortEdit->text())};
-        orvane::ServerResponse response = http.Get(orvane::BuildServerUrl(endpoint, "/enum/all"));
+        // The time-out is read first: a field that is not a number sends nothing.
+        const std::int32_t timeoutMs = orvane::StrToInt(orvane::qt::toAnsi(TimeoutEdit->text()));
+        SearchSettings settings = FieldSettings();
+        settings.ReadTimeoutMs = timeoutMs;
+        orvane::ServerResponse response = RequestObjectTree(settings);
         SetStatus(QStringLiteral("Connecting to server ... Done! %1 bytes recived.")
                       .arg(static_cast<qulonglong>(response.Body.size())));
-        if (orvane::IsXmlResponse(response.ContentType)) {
-            const orvane::XmlDocument document = orvane::ParseObjectTree(response.Body);
-            response = orvane::ServerResponse{};
-            orvane::WalkGrandchildren(document.documentElement(),
-                                      [this](const orvane::XmlNode& node, const std::string&,
-                                             const std::string& displayName) {
-                                          CheckSource(displayName, node);
-                                      });
-        }
+        WalkSources(std::move(response), [this](const std::string& displayName, const orvane::XmlNode& node) {
+            CheckSource(displayName, node);
+        });
     } catch (const std::exception& error) {
         SetStatus(QStringLiteral("Connecting to server ... Failed! ") + orvane::qt::fromAnsi(error.what()));
     }
@@ -192,40 +201,26 @@ void TMainForm::CheckSource(const std::string& displayName, const orvane::XmlNod
 {
     const QString shownName = orvane::qt::fromAnsi(displayName);
     SetStatus(QStringLiteral("Checking \"%1\" ...").arg(shownName));
-    const std::string moniker = orvane::toAnsi(node.childText("moniker"));
+    const std::string moniker = ReadMoniker(node);
 
     auto* row = new TSourceRow(SourcesListView);
     row->setText(0, shownName);
     row->setTextAlignment(1, Qt::AlignCenter);
 
-    std::int32_t kind = 0;
-    QString state;
-    bool failed = false;
-    if (!HasVideoSignal(node)) {
-        state = QStringLiteral("No signal");
-    } else if (IsArchiveSource(moniker, failed)) {
-        state = QStringLiteral("Archive");
-        kind = TTandrilSource::kArchive;
-    } else if (failed) {
-        state = QStringLiteral("Error");
-    } else if (IsRealtimeSource(moniker, failed)) {
-        state = QStringLiteral("Realtime");
-        kind = TTandrilSource::kRealtime;
-    } else if (failed) {
-        state = QStringLiteral("Error");
-    } else {
-        state = QStringLiteral("Not video source");
-    }
-    row->setText(1, state);
-    if (kind != 0) {
+    const SourceState state = DecideSourceState(
+        HasVideoSignal(node), [&](bool& failed) { return IsArchiveSource(moniker, failed); },
+        [&](bool& failed) { return IsRealtimeSource(moniker, failed); });
+    row->setText(1, QString::fromLatin1(StateText(state)));
+    if (state == SourceState::Realtime || state == SourceState::Archive) {
+        const SearchSettings fields = FieldSettings();
         auto source = std::make_unique<TTandrilSource>();
-        source->Kind = kind;
+        source->Kind = state == SourceState::Archive ? TTandrilSource::kArchive : TTandrilSource::kRealtime;
         source->Name = displayName;
         source->Moniker = moniker;
-        source->Host = orvane::qt::toAnsi(HostIPEdit->text());
-        source->Port = orvane::qt::toAnsi(HostPortEdit->text());
-        source->Login = orvane::qt::toAnsi(LoginEdit->text());
-        source->Password = orvane::qt::toAnsi(PasswordEdit->text());
+        source->Host = fields.Endpoint.Host;
+        source->Port = fields.Endpoint.Port;
+        source->Login = fields.Login;
+        source->Password = fields.Password;
         row->Source = std::move(source);
     }
     SetStatus(QStringLiteral("Checking \"%1\" ... Done.").arg(shownName));
@@ -233,20 +228,12 @@ void TMainForm::CheckSource(const std::string& displayName, const orvane::XmlNod
 
 bool TMainForm::IsArchiveSource(const std::string& moniker, bool& failed)
 {
-    const ProbeOutcome outcome = ProbeScriptsList(
-        {orvane::qt::toAnsi(HostIPEdit->text()), orvane::qt::toAnsi(HostPortEdit->text())},
-        orvane::qt::toAnsi(LoginEdit->text()), orvane::qt::toAnsi(PasswordEdit->text()), moniker);
-    failed = outcome.Failed;
-    return !failed && outcome.Video && outcome.Ranges;
+    return orvanevideo::IsArchiveSource(FieldSettings(), moniker, failed);
 }
 
 bool TMainForm::IsRealtimeSource(const std::string& moniker, bool& failed)
 {
-    const ProbeOutcome outcome = ProbeScriptsList(
-        {orvane::qt::toAnsi(HostIPEdit->text()), orvane::qt::toAnsi(HostPortEdit->text())},
-        orvane::qt::toAnsi(LoginEdit->text()), orvane::qt::toAnsi(PasswordEdit->text()), moniker);
-    failed = outcome.Failed;
-    return !failed && outcome.Video && !outcome.Ranges;
+    return orvanevideo::IsRealtimeSource(FieldSettings(), moniker, failed);
 }
 
 void TMainForm::SelectionChanged()
@@ -261,11 +248,13 @@ void TMainForm::SelectionChanged()
 void TMainForm::SourcesListViewSelectItem(QTreeWidgetItem* item, bool selected)
 {
     ShowButton->setEnabled(selected && item && sourceRow(item)->Source);
+    ShowLiveAction->setEnabled(ShowButton->isEnabled());
 }
 
 void TMainForm::SourcesListViewDeletion(QTreeWidgetItem* item)
 {
     ShowButton->setEnabled(false);
+    ShowLiveAction->setEnabled(false);
     sourceRow(item)->Source.reset();
 }
 
@@ -295,6 +284,33 @@ void TMainForm::ShowButtonClick()
         form->show();
         form->SetSource(*source);
     }
+}
+
+void TMainForm::ShowLiveClick()
+{
+    const QList<QTreeWidgetItem*> selected = SourcesListView->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const TTandrilSource* source = sourceRow(selected.first())->Source.get();
+    if (!source)
+        return;
+    // An archive source serves live frames at the same address as a realtime one.
+    auto* form = new TCaptureForm(this);
+    form->show();
+    form->SetSource(*source);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == SourcesListView && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            ShowButtonClick();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

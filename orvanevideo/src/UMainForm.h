@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "SourceSearch.h"
 #include "TandrilSource.h"
 #include "orvane/XmlDocument.h"
 
+class QAction;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -33,9 +35,13 @@ public:
 
     void StartButtonClick();
     void ShowButtonClick();
+    // The list's context menu: a live view window for the selected row, also for an archive row.
+    void ShowLiveClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Enter on the list does what "Show Video..." does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate(bool showNotice);
@@ -47,6 +53,8 @@ private:
     void SelectionChanged();
     void ClearSources();
     void SetStatus(const QString& text);
+    // Host, port, login and password as the fields hold them now (no time-out).
+    SearchSettings FieldSettings() const;
 
     QTreeWidget* SourcesListView = nullptr;
     QGroupBox* HostGroupBox = nullptr;
@@ -58,6 +66,7 @@ private:
     QPushButton* StartButton = nullptr;
     QPushButton* ShowButton = nullptr;
     QStatusBar* StatusBar = nullptr;
+    QAction* ShowLiveAction = nullptr;
 };
 
 } // namespace orvanevideo

@@ -2,6 +2,7 @@
 // ranges and playback, and the release of closed windows with their workers.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QRegularExpression>
@@ -99,6 +100,7 @@ struct SearchFixture : ::testing::Test {
             {"/broken/", {500, "text/plain", "down"}},
             {"/cam%201%2Fx/", xmlReply("<a><scripts><s name='video'/></scripts></a>")},
             {"/live/video?jpeg", jpegReply()},
+            {"/arch/video?jpeg", jpegReply()},
         };
         const auto found = replies.find(target);
         return found != replies.end() ? found->second : TestReply{404, "text/plain", ""};
@@ -171,6 +173,57 @@ TEST_F(SearchFixture, ShowVideoOnlyForRowsWithRecordsAndOneWindowPerClick)
     EXPECT_EQ(list()->topLevelItemCount(), 0);
     EXPECT_FALSE(show->isEnabled());
     EXPECT_TRUE(statusOf(&form).startsWith(QStringLiteral("Connecting to server ... Failed! ")));
+}
+
+TEST_F(SearchFixture, ListOpensRowsByMenuDoubleClickAndEnter)
+{
+    form.show(); // rows need a place on screen to be double-clicked
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    search();
+    auto* showLive = form.findChild<QAction*>(QStringLiteral("ShowLiveAction"));
+    ASSERT_NE(showLive, nullptr);
+    EXPECT_EQ(list()->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_TRUE(list()->actions().contains(showLive));
+    EXPECT_EQ(showLive->text(), QStringLiteral("Show live"));
+    const std::vector<bool> enabled = {true, true, false, false, false, true};
+    for (int i = 0; i < list()->topLevelItemCount(); ++i) {
+        list()->setCurrentItem(list()->topLevelItem(i));
+        EXPECT_EQ(showLive->isEnabled(), enabled[i]) << i;
+    }
+    const auto windows = [&] {
+        return std::make_pair(form.findChildren<TCaptureForm*>().size(), form.findChildren<TArchiveForm*>().size());
+    };
+
+    // "Show live" on the archive row opens a live view of it, not an archive window.
+    list()->setCurrentItem(list()->topLevelItem(1));
+    showLive->trigger();
+    ASSERT_EQ(windows(), std::make_pair(qsizetype{1}, qsizetype{0}));
+    TCaptureForm* live = form.findChild<TCaptureForm*>();
+    EXPECT_EQ(live->windowTitle(), QStringLiteral("Video\\Cameras\\Yard"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusOf(live).contains(QStringLiteral("Done!")); }, kWaitMs))
+        << statusOf(live).toStdString();
+    EXPECT_GE(server.count("/arch/video?jpeg"), 1);
+
+    // Double-click, Return and the keypad's Enter do what "Show Video..." does.
+    const auto doubleClick = [&](int row) {
+        QTreeWidgetItem* item = list()->topLevelItem(row);
+        const QPoint at = list()->visualItemRect(item).center();
+        // As the system delivers one: a click, then the double-click event.
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, at);
+    };
+    doubleClick(1);
+    EXPECT_EQ(windows(), std::make_pair(qsizetype{1}, qsizetype{1}));
+    list()->setCurrentItem(list()->topLevelItem(0));
+    QTest::keyClick(list(), Qt::Key_Return);
+    QTest::keyClick(list(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(windows(), std::make_pair(qsizetype{3}, qsizetype{1}));
+
+    // A row without a record opens nothing, whichever way.
+    doubleClick(2);
+    QTest::keyClick(list(), Qt::Key_Return);
+    showLive->trigger();
+    EXPECT_EQ(windows(), std::make_pair(qsizetype{3}, qsizetype{1}));
 }
 
 TEST(MainWindowFailures, TimeoutNotAnIntegerSendsNothing)

@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace orvaneprobe {
+
+enum class OutputFormat { Table, Json, Prometheus };
+
+// Where the password comes from. Never the command line: it would show in the process list.
+enum class PasswordSource { None, File, StandardInput };
+
+// The command line, checked. Texts are as given (UTF-8); nothing here touches the network.
+struct ProbeOptions {
+    std::string Host = "127.0.0.1";
+    std::string Port = "3107";
+    std::string Login;
+    PasswordSource Password = PasswordSource::None;
+    std::string PasswordFile;
+    std::int32_t TimeoutMs = 60000;
+    int Jobs = 8;
+    OutputFormat Format = OutputFormat::Table;
+    bool Help = false;
+};
+
+constexpr int kMaxJobs = 64;
+
+// A command line that cannot be run. The message never repeats an argument's value, which may
+// be a password typed where it does not belong.
+class UsageError final : public std::runtime_error {
+public:
+    explicit UsageError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Parses the arguments after the program name. Throws UsageError.
+ProbeOptions ParseProbeOptions(const std::vector<std::string>& arguments);
+
+// The --help text.
+extern const char* const kProbeUsage;
+
+} // namespace orvaneprobe

@@ -1,0 +1,102 @@
+#include "ProbeProgram.h"
+
+#include <memory>
+#include <string_view>
+
+#include "ProbeOptions.h"
+#include "ReportFormats.h"
+#include "SiteProbe.h"
+#include "orvane/CodePage.h"
+
+namespace orvaneprobe {
+
+namespace {
+
+// A password is one line; anything longer than this is not one.
+constexpr std::size_t kMaxPasswordBytes = 4096;
+
+void write(std::FILE* to, std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), to);
+    std::fflush(to);
+}
+
+// The first line of a stream, without its line end. Throws UsageError naming `what`.
+std::string firstLine(std::FILE* in, const std::string& what)
+{
+    std::string line;
+    for (int c = std::fgetc(in); c != EOF && c != '\n'; c = std::fgetc(in)) {
+        if (line.size() == kMaxPasswordBytes)
+            throw UsageError("the first line of " + what + " is longer than a password can be");
+        line += static_cast<char>(c);
+    }
+    if (std::ferror(in))
+        throw UsageError("cannot read " + what);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+std::string readPassword(const ProbeOptions& options, std::FILE* in)
+{
+    switch (options.Password) {
+    case PasswordSource::None:
+        return {};
+    case PasswordSource::StandardInput:
+        return firstLine(in, "standard input");
+    case PasswordSource::File: {
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(options.PasswordFile.c_str(), "rb"),
+                                                                    &std::fclose);
+        if (!file)
+            throw UsageError("cannot open the password file " + options.PasswordFile);
+        return firstLine(file.get(), "the password file");
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+int RunProbe(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out, std::FILE* err)
+{
+    ProbeOptions options;
+    orvanevideo::SearchSettings settings;
+    try {
+        options = ParseProbeOptions(arguments);
+        if (options.Help) {
+            write(out, kProbeUsage);
+            return kExitHealthy;
+        }
+        settings.Password = orvane::toAnsi(readPassword(options, in));
+    } catch (const UsageError& error) {
+        write(err, std::string("orvane-probe: ") + error.what() + "\nTry 'orvane-probe --help'.\n");
+        return kExitUsage;
+    }
+    // The server gets the texts in the same 8-bit code page as from OrvaneVideo's fields.
+    settings.Endpoint = {orvane::toAnsi(options.Host), orvane::toAnsi(options.Port)};
+    settings.Login = orvane::toAnsi(options.Login);
+    settings.ReadTimeoutMs = options.TimeoutMs;
+
+    SiteReport site;
+    try {
+        site = ProbeSite(settings, options.Jobs);
+    } catch (const std::exception& error) {
+        if (options.Format == OutputFormat::Prometheus)
+            write(out, FormatPrometheus(nullptr, options.Host, options.Port));
+        write(err, "orvane-probe: cannot read the object tree: " + orvane::fromAnsi(error.what()) + "\n");
+        return kExitTreeUnreadable;
+    }
+
+    switch (options.Format) {
+    case OutputFormat::Table: write(out, FormatTable(site)); break;
+    case OutputFormat::Json: write(out, FormatJson(site, options.Host, options.Port)); break;
+    case OutputFormat::Prometheus: write(out, FormatPrometheus(&site, options.Host, options.Port)); break;
+    }
+    for (const SourceReport& source : site.Sources) {
+        if (source.State == orvanevideo::SourceState::NoSignal || source.State == orvanevideo::SourceState::Error)
+            return kExitDegraded;
+    }
+    return kExitHealthy;
+}
+
+} // namespace orvaneprobe
