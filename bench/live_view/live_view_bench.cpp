@@ -8,19 +8,27 @@
 //                                               COUNT live windows on one source (offscreen),
 //                                               of the default size or with a W x H picture:
 //                                               prints "fps=<aggregate> latency_ms=<worst>"
+//   live_view_bench floor URL THREADS SECONDS    the same work without windows: THREADS threads,
+//                                               each fetching over its own keep-alive connection
+//                                               and decoding at a default window's scale into
+//                                               reused buffers: prints "fps=<aggregate>"
 #include <QApplication>
+#include <QLayout>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "JpegFrame.h"
+#include "orvane/jpeg/FrameDecoder.h"
 #include "UCaptureForm.h"
 #include "orvane/HttpClient.h"
 
@@ -33,13 +41,13 @@ int decode(const std::string& url, int rounds, QSize area)
     orvane::HttpClient http(orvane::RequestSettings{});
     const orvane::ServerResponse frame = http.Get(url);
     // A warm decoder with recycled buffers: the floor is the cheapest full decode there is.
-    TJpegDecoder decoder;
+    orvane::jpeg::FrameDecoder decoder;
     for (int i = 0; i < 3; ++i)
-        decoder.Decode(frame.Body, area);
+        decoder.decode(frame.Body, area);
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < rounds; ++i)
-        decoder.Decode(frame.Body, area);
+        decoder.decode(frame.Body, area);
     std::printf("decode_ms=%.4f bytes=%zu\n", static_cast<double>(clock.nsecsElapsed()) / 1e6 / rounds,
                 frame.Body.size());
     return 0;
@@ -58,15 +66,72 @@ int fetch(const std::string& url, int rounds)
     return 0;
 }
 
+// The picture area of a live window of the default size, in device pixels.
+QSize defaultPictureArea()
+{
+    TCaptureForm form(nullptr);
+    form.show();
+    const auto* frame = form.findChild<QWidget*>(QStringLiteral("VideoFrame"));
+    return frame->size() * frame->devicePixelRatio();
+}
+
+int floorRun(const std::string& url, int threads, double seconds)
+{
+    const QSize area = defaultPictureArea();
+    std::atomic<std::uint64_t> frames{0};
+    std::atomic<bool> measuring{false};
+    std::atomic<bool> stop{false};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> pool;
+    for (int i = 0; i < threads; ++i) {
+        pool.emplace_back([&] {
+            try {
+                orvane::HttpClient http(orvane::RequestSettings{});
+                orvane::jpeg::FrameDecoder decoder;
+                orvane::ServerResponse frame;
+                while (!stop) {
+                    http.Get(url, frame);
+                    const QImage picture = decoder.decode(frame.Body, area, orvane::jpeg::FrameDecoder::Fit::Exact);
+                    if (measuring && !picture.isNull())
+                        ++frames;
+                }
+            } catch (const std::exception&) {
+                ++failures;
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // connections up, caches warm
+    measuring = true;
+    QElapsedTimer clock;
+    clock.start();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const std::uint64_t counted = frames.load();
+    const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    stop = true;
+    for (std::thread& t : pool)
+        t.join();
+    if (failures > 0) {
+        std::fprintf(stderr, "live_view_bench: %d floor threads failed\n", failures.load());
+        return 1;
+    }
+    std::printf("fps=%.2f area=%dx%d\n", static_cast<double>(counted) / elapsed, area.width(), area.height());
+    return 0;
+}
+
 int windows(const TTandrilSource& source, int count, double seconds, QSize frameArea)
 {
     std::vector<std::unique_ptr<TCaptureForm>> forms;
     for (int i = 0; i < count; ++i) {
         forms.push_back(std::make_unique<TCaptureForm>(nullptr));
-        if (!frameArea.isEmpty()) // room for the whole picture above the status bar
-            forms.back()->resize(frameArea.width(), frameArea.height() + 40);
-        forms.back()->show();
-        forms.back()->SetSource(source);
+        TCaptureForm& form = *forms.back();
+        if (!frameArea.isEmpty()) {
+            // The picture exactly as large as the frame, the status bar below it.
+            form.layout()->activate();
+            const auto* frame = form.findChild<QWidget*>(QStringLiteral("VideoFrame"));
+            form.resize(frameArea.width(), frameArea.height() + form.height() - frame->height());
+        }
+        form.show();
+        form.SetSource(source);
     }
     const auto frames = [&] {
         std::uint64_t total = 0;
@@ -123,6 +188,11 @@ int main(int argc, char** argv)
         return decode(argv[2], std::atoi(argv[3]), QSize(std::atoi(argv[4]), std::atoi(argv[5])));
     if (mode == "fetch" && argc == 4)
         return fetch(argv[2], std::atoi(argv[3]));
+    if (mode == "floor" && argc == 5) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return floorRun(argv[2], std::atoi(argv[3]), std::atof(argv[4]));
+    }
     if (mode == "windows" && (argc == 7 || argc == 9)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
@@ -135,6 +205,6 @@ int main(int argc, char** argv)
         const QSize area = argc == 9 ? QSize(std::atoi(argv[7]), std::atoi(argv[8])) : QSize();
         return windows(source, std::atoi(argv[5]), std::atof(argv[6]), area);
     }
-    std::fprintf(stderr, "usage: live_view_bench fetch URL ROUNDS | decode URL ROUNDS [W H] | windows HOST PORT MONIKER COUNT SECONDS [W H]\n");
+    std::fprintf(stderr, "usage: live_view_bench fetch URL ROUNDS | decode URL ROUNDS [W H] | windows HOST PORT MONIKER COUNT SECONDS [W H] | floor URL THREADS SECONDS\n");
     return 2;
 }

@@ -1,5 +1,6 @@
 #include "HostResolver.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -31,7 +32,7 @@ Endpoints SystemResolve(const std::string& host, std::uint16_t port)
 }
 
 Endpoints ResolveBefore(const std::string& host, std::uint16_t port, std::chrono::steady_clock::time_point deadline,
-                        const ResolveFunction& resolve)
+                        const ResolveFunction& resolve, const std::atomic<bool>* cancelled)
 {
     boost::system::error_code literal;
     const asio::ip::address address = asio::ip::make_address(host, literal);
@@ -68,8 +69,16 @@ Endpoints ResolveBefore(const std::string& host, std::uint16_t port, std::chrono
         throw Error(e.what());
     }
     std::unique_lock lock(lookup->mutex);
-    if (!lookup->done.wait_until(lock, deadline, [&] { return lookup->finished; }))
-        throw Error("Connect timed out.");
+    // Nobody can wake this wait from outside, so a cancel is looked for in short slices.
+    constexpr std::chrono::milliseconds kCancelSlice{20};
+    while (!lookup->finished) {
+        if (cancelled && cancelled->load())
+            throw Error("Cancelled");
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            throw Error("Connect timed out.");
+        lookup->done.wait_until(lock, std::min(deadline, now + kCancelSlice));
+    }
     if (!lookup->error.empty())
         throw Error(lookup->error);
     return std::move(lookup->endpoints);

@@ -1,5 +1,6 @@
 #include "orvane/HttpClient.h"
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 
@@ -118,6 +119,7 @@ struct HttpClient::Impl final : detail::ByteSource {
 
     RequestSettings settings;
     asio::io_context ioc;
+    std::atomic<bool> cancelled{false};
     std::optional<beast::tcp_stream> stream;
     std::string peerHost; // what the open connection goes to
     std::uint16_t peerPort = 0;
@@ -129,10 +131,18 @@ struct HttpClient::Impl final : detail::ByteSource {
                                                                      : kFallbackTimeoutMs);
     }
 
-    // Runs the queued operation to its end (or its deadline) on this thread.
+    // Runs the queued operation to its end (or its deadline) on this thread. A cancel stops the
+    // context; one that lands between restart() and run() is seen by the check in between.
     void run() {
         ioc.restart();
+        throwIfCancelled();
         ioc.run();
+        throwIfCancelled();
+    }
+
+    void throwIfCancelled() const {
+        if (cancelled.load())
+            throw Error("Cancelled");
     }
 
     void close() {
@@ -149,13 +159,19 @@ struct HttpClient::Impl final : detail::ByteSource {
         close();
         const auto deadline = std::chrono::steady_clock::now() + timeout();
 
-        const detail::Endpoints endpoints = detail::ResolveBefore(host, port, deadline);
+        const detail::Endpoints endpoints =
+            detail::ResolveBefore(host, port, deadline, detail::SystemResolve, &cancelled);
         beast::error_code ec;
 
         stream.emplace(ioc);
         stream->expires_at(deadline);
         stream->async_connect(endpoints, [&](const beast::error_code& e, const tcp::endpoint&) { ec = e; });
-        run();
+        try {
+            run();
+        } catch (...) {
+            stream.reset();
+            throw;
+        }
         if (ec) {
             stream.reset();
             throw Error(ec == beast::error::timeout ? std::string("Connect timed out.") : ec.message());
@@ -245,6 +261,7 @@ struct HttpClient::Impl final : detail::ByteSource {
     void request(std::string_view method, std::string_view url, const std::string* postBody,
                  std::string_view contentType, std::string_view accept, std::string_view connection,
                  ServerResponse& into) {
+        throwIfCancelled();
         const Target target = splitUrl(std::string(url));
         checkToken(target.Host, "host name");
         checkToken(target.Path, "request target");
@@ -314,6 +331,12 @@ HttpClient::~HttpClient() {
 }
 
 const RequestSettings& HttpClient::settings() const { return m_impl->settings; }
+
+void HttpClient::Cancel() noexcept {
+    // Flag first: a run() that starts after the stop() sees it before it waits.
+    m_impl->cancelled.store(true);
+    m_impl->ioc.stop();
+}
 
 ServerResponse HttpClient::Get(std::string_view url) {
     ServerResponse response;

@@ -5,6 +5,9 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "support/ScriptedServer.h"
 
 namespace {
@@ -346,6 +349,55 @@ TEST(HttpClient, ConnectTimesOut) {
     orvane::HttpClient client(quick(300));
     EXPECT_EQ(get(client, "http://127.0.0.1:" + std::to_string(silent.port()) + "/x").error,
               "Connect timed out.");
+}
+
+// ---- Cancel from another thread ----
+
+// A server that trickles forever or never answers a connect keeps every per-wait time-out
+// satisfied or far away; a cancel from outside must end the request at once all the same.
+struct CancelCase {
+    const char* name;
+    bool silentListener; // else: the answer's head, then one byte every 100 ms, for ever
+    friend void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CancelTest : public testing::TestWithParam<CancelCase> {};
+
+TEST_P(CancelTest, EndsTheRequestUnderWayAndEveryLaterOne) {
+    ScriptedServer server;
+    orvane::testing::SilentListener silent;
+    std::string url;
+    if (GetParam().silentListener) {
+        url = "http://127.0.0.1:" + std::to_string(silent.port()) + "/x";
+    } else {
+        server.enqueue({Action::drip("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(100000, 'x'),
+                                     1, 100ms)});
+        url = server.base() + "/x";
+    }
+    orvane::HttpClient client(quick(60000));
+    std::promise<Outcome> result;
+    std::thread requester([&] { result.set_value(get(client, url)); });
+    std::future<Outcome> outcome = result.get_future();
+    EXPECT_EQ(outcome.wait_for(300ms), std::future_status::timeout); // still running
+    const auto start = std::chrono::steady_clock::now();
+    client.Cancel();
+    ASSERT_EQ(outcome.wait_for(5s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_EQ(outcome.get().error, "Cancelled");
+    requester.join();
+    EXPECT_EQ(get(client, url).error, "Cancelled");
+}
+
+INSTANTIATE_TEST_SUITE_P(HttpClient, CancelTest,
+                         testing::Values(CancelCase{"TricklingServer", false}, CancelCase{"SilentListener", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HttpClient, CancelBeforeTheFirstRequest) {
+    ScriptedServer server;
+    orvane::HttpClient client(quick());
+    client.Cancel();
+    EXPECT_EQ(get(client, server.base() + "/x").error, "Cancelled");
+    EXPECT_EQ(server.connections(), 0);
 }
 
 } // namespace

@@ -1,7 +1,5 @@
 #include "CaptureThread.h"
 
-#include <chrono>
-
 #include "RequestSetup.h"
 #include "UCaptureForm.h"
 #include "orvane/qt/AnsiText.h"
@@ -15,68 +13,32 @@ constexpr std::chrono::milliseconds kPause{40};
 
 TCaptureThread::TCaptureThread(TCaptureForm* form) : Form(form)
 {
+    setBody([form](orvane::qt::WorkerControl& control) { Execute(form, control); });
     start();
 }
 
-TCaptureThread::~TCaptureThread()
+void TCaptureThread::Execute(TCaptureForm* form, orvane::qt::WorkerControl& control)
 {
-    Stop();
-    wait();
-    orvane::qt::AcceptQueuedCall(); // everything the thread touched, up to its finished()
-}
-
-void TCaptureThread::Stop()
-{
-    {
-        std::lock_guard lock(m_pauseMutex);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-}
-
-void TCaptureThread::run()
-{
-    // Whoever frees this object after wait() reads what the thread left, finished() included;
-    // QThread's own end-of-run handshake lives inside Qt, out of a race checker's sight.
-    connect(this, &QThread::finished, this, &TCaptureThread::PublishEnd,
-            static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection));
-    Execute();
-}
-
-void TCaptureThread::PublishEnd()
-{
-    orvane::qt::PublishForQueuedCall();
-}
-
-void TCaptureThread::Execute()
-{
-    while (!m_stop) {
+    while (!control.stopRequested()) {
         try {
-            orvane::HttpClient client(orvane::demo::DemoRequestSettings(Form->CurrentProxy()));
-            const orvane::ServerResponse response = client.Get(Form->CurrentUrl());
-            orvane::qt::runOnUiThreadAndWait(Form, [&] { ShowResponse(response); });
+            orvane::HttpClient client(orvane::demo::DemoRequestSettings(form->CurrentProxy()));
+            const orvane::qt::WorkerControl::Connection connection(control, client);
+            const orvane::ServerResponse response = client.Get(form->CurrentUrl());
+            orvane::qt::runOnUiThreadAndWait(form, [&] { ShowResponse(form, response); });
         } catch (const std::exception& e) {
+            // A stop aborted the request on purpose: nothing to tell the window.
+            if (control.stopRequested())
+                return;
             const QString text = QStringLiteral("Connecting To server ... Failed! ") + orvane::qt::fromAnsi(e.what());
             // Queued to the window itself: dropped, never run, if the window is gone by then.
-            TCaptureForm* form = Form;
-            orvane::qt::PostToThreadOf(form, [form, text] { form->SetStatusText(text); });
+            orvane::qt::postToThreadOf(form, [form, text] { form->SetStatusText(text); });
             return;
         }
-        Pause();
+        control.pause(kPause);
     }
 }
 
-void TCaptureThread::ShowResponse(const orvane::ServerResponse& response)
+void TCaptureThread::ShowResponse(TCaptureForm* form, const orvane::ServerResponse& response)
 {
-    Form->ShowResponse(response.ContentType, response.Body);
-}
-
-void TCaptureThread::Pause()
-{
-    const auto start = std::chrono::steady_clock::now();
-    {
-        std::unique_lock lock(m_pauseMutex);
-        m_wake.wait_for(lock, kPause, [this] { return m_stop.load(); });
-    }
-    m_pausedNs += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    form->ShowResponse(response.ContentType, response.Body);
 }

@@ -1,12 +1,8 @@
 #pragma once
-#include <QThread>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
 
 #include "orvane/HttpClient.h"
+#include "orvane/qt/Worker.h"
 
 class TCaptureForm;
 
@@ -14,35 +10,25 @@ class TCaptureForm;
 // window on the UI thread by a synchronous call, then a 40 ms pause. A failure of the request or
 // of the hand-over (an error raised on the UI thread comes back here) puts the failure text into
 // the window's status bar and ends the worker. It starts on construction; the window must
-// outlive it (the window waits for it, serving hand-overs, before it goes).
-class TCaptureThread final : public QThread {
+// outlive it (the window waits for it, serving hand-overs, before it goes). A stop aborts the
+// request under way and ends the worker without a failure text.
+class TCaptureThread final : public orvane::qt::Worker {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TCaptureThread)
 
 public:
     explicit TCaptureThread(TCaptureForm* form);
-    ~TCaptureThread() override;
 
-    // Asks the worker to stop at the top of its next cycle (a pause under way ends at once).
-    void Stop();
-    bool StopRequested() const { return m_stop.load(); }
+    // Asks the worker to stop at once (a request or pause under way ends).
+    void Stop() { requestStop(); }
+    bool StopRequested() const { return stopRequested(); }
     // Time spent in the pauses so far, as slept (for measuring the cycle without them).
-    std::chrono::nanoseconds PausedTime() const { return std::chrono::nanoseconds(m_pausedNs.load()); }
-
-protected:
-    void run() override;
+    std::chrono::nanoseconds PausedTime() const { return control().pausedTime(); }
 
 private:
-    void Execute();
-    // Runs on the worker as finished() is emitted: publishes the end of the run.
-    void PublishEnd();
+    static void Execute(TCaptureForm* form, orvane::qt::WorkerControl& control);
     // Runs on the UI thread while the worker waits.
-    void ShowResponse(const orvane::ServerResponse& response);
-    void Pause();
+    static void ShowResponse(TCaptureForm* form, const orvane::ServerResponse& response);
 
     TCaptureForm* Form;
-    std::atomic<bool> m_stop{false};
-    std::atomic<std::int64_t> m_pausedNs{0};
-    std::mutex m_pauseMutex;
-    std::condition_variable m_wake;
 };

@@ -122,15 +122,8 @@ void TCaptureForm::StopAndWaitForWorker()
 {
     if (!m_thread)
         return;
-    m_thread->Stop();
-    // The worker may be blocked in its hand-over to this thread: keep serving events (not the
-    // user's input) until it has finished. Not a nested QEventLoop: a quit() of the application
-    // meanwhile would end that early and leave us blocked in wait() against a waiting worker.
-    QObject waker;
-    connect(m_thread.get(), &QThread::finished, &waker, [] {}, Qt::QueuedConnection);
-    while (!m_thread->isFinished())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
-    m_thread->wait();
+    // The worker may be blocked in its hand-over to this thread: the wait serves it.
+    orvane::qt::stopAndWaitServingEvents({m_thread.get()});
     m_thread.reset();
 }
 

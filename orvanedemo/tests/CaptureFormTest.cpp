@@ -11,6 +11,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <algorithm>
+#include <chrono>
 
 #include "UCaptureForm.h"
 #include "orvane/Error.h"
@@ -226,6 +227,42 @@ TEST(CaptureForm, CloseWaitsForTheRequestInFlightAndStillShowsItsResponse)
     EXPECT_EQ(f.form->Thread(), nullptr);
     EXPECT_EQ(f.shown, 1);
     EXPECT_EQ(f.form->StatusText(), "Connecting To server ... Done! 5 bytes recived.");
+}
+
+// The window ends its worker within a second whatever the server does; the bound leaves room
+// for a loaded machine and lies far below the 60 s read time-out of a worker left to run out.
+TEST(CaptureForm, CloseAndOwnersEndAreBoundedAgainstATricklingServer)
+{
+    SimProcess sim({"--site", DataFile("site.xml"), "--fault", "trickle:1000@video"});
+    constexpr auto kBound = std::chrono::milliseconds(2000);
+    CaptureFixture f;
+    f.form->Capture(objectUrl(sim, "cam%201/video?jpeg"));
+    QTest::qWait(300); // into the answer (the test holds as well if the request has not begun)
+    auto start = std::chrono::steady_clock::now();
+    f.form->close();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kBound);
+    EXPECT_EQ(f.form->Thread(), nullptr);
+    EXPECT_EQ(f.shown, 0);
+    EXPECT_FALSE(f.form->StatusText().contains("Failed")); // an abort on purpose is no failure
+
+    // The main window owns the capture window and ends it with itself.
+    QTemporaryDir dir;
+    auto owner = std::make_unique<QWidget>();
+    auto* form = new TCaptureForm(owner.get(), std::make_shared<orvane::demo::ProxyTexts>(), dir.path());
+    form->Capture(objectUrl(sim, "cam%201/video?jpeg"));
+    QTest::qWait(300);
+    start = std::chrono::steady_clock::now();
+    owner.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kBound);
+}
+
+TEST(CaptureForm, FrameWithStrayBytesBeforeAMarkerIsDrawn)
+{
+    SimProcess sim({"--site", DataFile("site.xml"), "--fault", "extraneous-jpeg@video"});
+    CaptureFixture f;
+    f.captureOnce(objectUrl(sim, "cam%201/video?jpeg"));
+    EXPECT_TRUE(kDone.match(f.form->StatusText()).hasMatch()) << f.form->StatusText().toStdString();
+    EXPECT_EQ(f.form->Picture().size(), QSize(64, 48));
 }
 
 TEST(CaptureForm, DestructionWhilePollingStopsTheWorkerAndRemovesTheTemporaryFile)

@@ -1,9 +1,13 @@
 #include "FrameWorker.h"
 
-#include <chrono>
+#include <QThread>
+
 #include <exception>
+#include <limits>
 
 #include "orvane/ContentType.h"
+#include "orvane/HttpClient.h"
+#include "orvane/jpeg/FrameDecoder.h"
 #include "orvane/qt/AnsiText.h"
 #include "orvane/qt/UiHandOver.h"
 
@@ -11,17 +15,30 @@ namespace orvanevideo {
 
 const char* const TFrameWorker::kConnecting = "Connecting to video source ....";
 
-TFrameWorker::TFrameWorker(QObject* window, IFrameView* view, int readTimeoutMs)
-    : m_window(window), m_view(view), m_readTimeoutMs(readTimeoutMs)
-{
-}
+// Everything the thread touches, owned by the thread's body so that it outlives the run.
+struct TFrameWorker::Loop {
+    QObject* window;
+    IFrameView* view;
+    std::shared_ptr<const orvane::qt::SharedSize> area;
+    orvane::RequestSettings settings;
+    NextUrl nextUrl;
+    DoneStatus doneStatus;
 
-TFrameWorker::~TFrameWorker()
+    std::int32_t framesShown = 0;
+    std::string statusText;
+    orvane::ServerResponse response;
+    orvane::jpeg::FrameDecoder decoder;
+
+    void run(orvane::qt::WorkerControl& control);
+    void showStatus();
+    void showFrame(const QImage& picture);
+    void reportFailure(const orvane::qt::WorkerControl& control, const std::string& text);
+};
+
+TFrameWorker::TFrameWorker(QObject* window, IFrameView* view, std::shared_ptr<const orvane::qt::SharedSize> area,
+                           int readTimeoutMs)
+    : m_window(window), m_view(view), m_area(std::move(area)), m_readTimeoutMs(readTimeoutMs)
 {
-    // Owners wait for finished() first; this only guards against a thread object outliving its run.
-    RequestStop();
-    wait();
-    orvane::qt::AcceptQueuedCall();
 }
 
 void TFrameWorker::SetCredentials(std::string login, std::string password)
@@ -30,98 +47,88 @@ void TFrameWorker::SetCredentials(std::string login, std::string password)
     m_password = std::move(password);
 }
 
-void TFrameWorker::RequestStop()
+void TFrameWorker::StartPolling(NextUrl nextUrl, DoneStatus doneStatus)
 {
-    {
-        const std::lock_guard lock(m_pauseMutex);
-        m_stop.store(true);
-    }
-    m_pauseWake.notify_all();
+    auto loop = std::make_shared<Loop>();
+    loop->window = m_window;
+    loop->view = m_view;
+    loop->area = m_area;
+    loop->settings.ReadTimeoutMs = m_readTimeoutMs;
+    loop->settings.Login = m_login;
+    loop->settings.Password = m_password;
+    loop->nextUrl = std::move(nextUrl);
+    loop->doneStatus = std::move(doneStatus);
+    setBody([loop](orvane::qt::WorkerControl& control) { loop->run(control); });
+    start();
 }
 
-void TFrameWorker::run()
+void TFrameWorker::Loop::run(orvane::qt::WorkerControl& control)
 {
-    // Whoever frees this object after wait() reads what the thread left, finished() and the
-    // owners' queued notices of it included; QThread's own end-of-run handshake lives inside Qt.
-    // Connected here, after the owners, so it runs last among them.
-    connect(this, &QThread::finished, this, &TFrameWorker::PublishEnd,
-            static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection));
-    Execute();
-}
+    orvane::HttpClient http(settings);
+    const orvane::qt::WorkerControl::Connection connection(control, http);
 
-void TFrameWorker::PublishEnd()
-{
-    orvane::qt::PublishForQueuedCall();
-}
-
-void TFrameWorker::Execute()
-{
-    orvane::RequestSettings settings;
-    settings.ReadTimeoutMs = m_readTimeoutMs;
-    settings.Login = m_login;
-    settings.Password = m_password;
-    orvane::HttpClient http(std::move(settings));
-
-    m_statusText = kConnecting;
+    statusText = kConnecting;
     try {
-        ShowStatus();
+        showStatus();
     } catch (const std::exception&) {
         // The window is going; the stop flag ends the loop below.
     }
-    while (!m_stop.load()) {
+    while (!control.stopRequested()) {
         try {
-            m_response.Body.clear();
-            http.Get(RequestUrl(), m_response);
-            m_statusText = DoneStatus(m_response.Body.size());
-            if (orvane::IsJpegResponse(m_response.ContentType)) {
-                ShowFrame();
-                FrameShown();
+            response.Body.clear();
+            http.Get(nextUrl(framesShown), response);
+            statusText = doneStatus(response.Body.size(), framesShown);
+            if (orvane::IsJpegResponse(response.ContentType)) {
+                // Decoded here, for the size the view has now: a damaged body fails this pass
+                // and the previous frame stays.
+                const QImage picture =
+                    decoder.decode(response.Body, area->load(), orvane::jpeg::FrameDecoder::Fit::Exact);
+                showFrame(picture);
+                if (framesShown < std::numeric_limits<std::int32_t>::max())
+                    ++framesShown;
             } else {
-                ReportFailure(std::string(kConnecting) + " Failed! ContentType = " +
-                              m_response.ContentType + ".");
-                Pause();
+                reportFailure(control, std::string(kConnecting) + " Failed! ContentType = " +
+                                           response.ContentType + ".");
+                control.pause(std::chrono::milliseconds(kFailurePauseMs));
             }
         } catch (const std::exception& error) {
-            ReportFailure(std::string(kConnecting) + " Failed! " + error.what());
-            Pause();
+            reportFailure(control, std::string(kConnecting) + " Failed! " + error.what());
+            control.pause(std::chrono::milliseconds(kFailurePauseMs));
         }
         QThread::yieldCurrentThread();
     }
     // Frames can be large; do not keep the last one while the ended thread object waits to go.
-    m_response = orvane::ServerResponse{};
+    response = orvane::ServerResponse{};
 }
 
-void TFrameWorker::ShowStatus()
+void TFrameWorker::Loop::showStatus()
 {
-    const QString text = orvane::qt::fromAnsi(m_statusText);
-    orvane::qt::runOnUiThreadAndWait(m_window, [&] { m_view->ShowStatusText(text); });
+    const QString text = orvane::qt::fromAnsi(statusText);
+    orvane::qt::runOnUiThreadAndWait(window, [&] { view->ShowStatusText(text); });
 }
 
-void TFrameWorker::ShowFrame()
+void TFrameWorker::Loop::showFrame(const QImage& picture)
 {
-    // The whole picture is decoded here, on the UI thread, while the worker waits: a damaged body
-    // fails this pass and the previous frame stays.
-    orvane::qt::runOnUiThreadAndWait(m_window, [&] {
-        const QImage picture = m_decoder.Decode(m_response.Body, m_view->PictureArea());
-        m_view->ShowPicture(picture);
-        m_view->ShowStatusText(orvane::qt::fromAnsi(m_statusText));
+    // The UI thread only swaps the finished picture in; the view may keep the received bytes
+    // and hand back an older buffer, which the next response then fills.
+    const QString text = orvane::qt::fromAnsi(statusText);
+    orvane::qt::runOnUiThreadAndWait(window, [&] {
+        view->ShowFrame(picture, response.Body);
+        view->ShowStatusText(text);
     });
 }
 
-void TFrameWorker::ReportFailure(const std::string& text)
+void TFrameWorker::Loop::reportFailure(const orvane::qt::WorkerControl& control, const std::string& text)
 {
-    m_statusText = text;
+    // A stopped worker's last request was aborted on purpose: nothing to tell anyone.
+    if (control.stopRequested())
+        return;
+    statusText = text;
     try {
-        ShowStatus();
+        showStatus();
     } catch (const std::exception&) {
         // Nothing left to report to; the next pass sees the stop flag.
     }
-}
-
-void TFrameWorker::Pause()
-{
-    std::unique_lock lock(m_pauseMutex);
-    m_pauseWake.wait_for(lock, std::chrono::milliseconds(kFailurePauseMs), [this] { return m_stop.load(); });
 }
 
 } // namespace orvanevideo

@@ -53,33 +53,20 @@ constexpr int kFrameWidth = 594;
 
 // ---- the playback worker ----
 
-TArchiveCaptureThread::TArchiveCaptureThread(TArchiveForm* form)
-    : TFrameWorker(form, form, kReadTimeoutMs)
+TArchiveCaptureThread::TArchiveCaptureThread(TArchiveForm* form, std::shared_ptr<const orvane::qt::SharedSize> area)
+    : TFrameWorker(form, form, std::move(area), kReadTimeoutMs)
 {
 }
 
-TArchiveCaptureThread::~TArchiveCaptureThread()
+void TArchiveCaptureThread::Start(std::string address)
 {
-    RequestStop();
-    wait();
-    orvane::qt::AcceptQueuedCall();
-}
-
-std::string TArchiveCaptureThread::RequestUrl() const
-{
-    return Address + std::to_string(m_frameCounter);
-}
-
-std::string TArchiveCaptureThread::DoneStatus(std::size_t bytes) const
-{
-    return std::string(kConnecting) + " Done! " + std::to_string(bytes) + " bytes recived. Frame " +
-           std::to_string(m_frameCounter) + ".";
-}
-
-void TArchiveCaptureThread::FrameShown()
-{
-    if (m_frameCounter < std::numeric_limits<std::int32_t>::max())
-        ++m_frameCounter;
+    StartPolling([address = std::move(address)](std::int32_t framesShown) {
+                     return address + std::to_string(framesShown);
+                 },
+                 [](std::size_t bytes, std::int32_t framesShown) {
+                     return std::string(kConnecting) + " Done! " + std::to_string(bytes) +
+                            " bytes recived. Frame " + std::to_string(framesShown) + ".";
+                 });
 }
 
 // ---- the window ----
@@ -92,7 +79,7 @@ TArchiveForm::TArchiveForm(QWidget* owner) : QWidget(owner, Qt::Window)
 TArchiveForm::~TArchiveForm()
 {
     m_destroying = true;
-    StopWorkersAndWait(findChildren<TFrameWorker*>());
+    orvane::qt::stopAndWaitServingEvents(findChildren<orvane::qt::Worker*>());
 }
 
 void TArchiveForm::FormCreate()
@@ -294,8 +281,8 @@ void TArchiveForm::ClearRanges()
 void TArchiveForm::ShowButtonClick()
 {
     if (m_worker) {
-        if (!m_worker->StopRequested())
-            m_worker->RequestStop();
+        if (!m_worker->stopRequested())
+            m_worker->stop();
         // Forgotten: it ends on its own and is freed when it does (WorkerFinished).
         m_worker = nullptr;
     }
@@ -313,13 +300,12 @@ void TArchiveForm::ShowButtonClick()
                   orvane::qt::fromAnsi(error.what()));
         return;
     }
-    auto* worker = new TArchiveCaptureThread(this);
+    auto* worker = new TArchiveCaptureThread(this, VideoFrame->Area());
     worker->setParent(this);
     worker->SetCredentials(m_source->Login, m_source->Password);
-    worker->Address = std::move(address);
     connect(worker, &QThread::finished, this, [this, worker] { WorkerFinished(worker); });
     m_worker = worker;
-    worker->start();
+    worker->Start(std::move(address));
 }
 
 void TArchiveForm::WorkerFinished(TArchiveCaptureThread* worker)
@@ -346,14 +332,9 @@ void TArchiveForm::ShowStatusText(const QString& text)
     StatusBar->showMessage(text);
 }
 
-void TArchiveForm::ShowPicture(const QImage& picture)
+void TArchiveForm::ShowFrame(const QImage& picture, std::string& bytes)
 {
-    VideoFrame->SetPicture(picture);
-}
-
-QSize TArchiveForm::PictureArea() const
-{
-    return VideoFrame->size() * VideoFrame->devicePixelRatio();
+    VideoFrame->SetFrame(picture, bytes);
 }
 
 void TArchiveForm::closeEvent(QCloseEvent* event)
@@ -369,8 +350,8 @@ void TArchiveForm::FormClose()
     m_closed = true;
     m_source.reset();
     if (m_worker) {
-        if (!m_worker->StopRequested())
-            m_worker->RequestStop();
+        if (!m_worker->stopRequested())
+            m_worker->stop();
         m_worker = nullptr;
     }
     ReleaseWhenIdle();

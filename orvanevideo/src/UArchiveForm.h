@@ -31,21 +31,13 @@ class TArchiveCaptureThread final : public TFrameWorker {
     Q_DISABLE_COPY_MOVE(TArchiveCaptureThread)
 
 public:
-    explicit TArchiveCaptureThread(TArchiveForm* form);
-    ~TArchiveCaptureThread() override;
+    TArchiveCaptureThread(TArchiveForm* form, std::shared_ptr<const orvane::qt::SharedSize> area);
 
     static constexpr int kReadTimeoutMs = 5000;
 
-    // The address up to and including "&skip="; set before the start, only read afterwards.
-    std::string Address;
-
-protected:
-    std::string RequestUrl() const override;
-    std::string DoneStatus(std::size_t bytes) const override;
-    void FrameShown() override;
-
-private:
-    std::int32_t m_frameCounter = 0; // worker thread only
+    // Starts playing from the range's first frame; `address` runs up to and including "&skip=",
+    // the number of frames shown so far completes it.
+    void Start(std::string address);
 };
 
 // The archive window of one archive source: lists the recorded ranges of a period and plays a
@@ -67,8 +59,7 @@ public:
     TArchiveCaptureThread* CurrentWorker() const { return m_worker; }
 
     void ShowStatusText(const QString& text) override;
-    void ShowPicture(const QImage& picture) override;
-    QSize PictureArea() const override;
+    void ShowFrame(const QImage& picture, std::string& bytes) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -13,21 +13,17 @@
 
 namespace orvanevideo {
 
-TVideoCaptureThread::TVideoCaptureThread(TCaptureForm* form)
-    : TFrameWorker(form, form, kReadTimeoutMs)
+TVideoCaptureThread::TVideoCaptureThread(TCaptureForm* form, std::shared_ptr<const orvane::qt::SharedSize> area)
+    : TFrameWorker(form, form, std::move(area), kReadTimeoutMs)
 {
 }
 
-TVideoCaptureThread::~TVideoCaptureThread()
+void TVideoCaptureThread::Start(std::string url)
 {
-    RequestStop();
-    wait();
-    orvane::qt::AcceptQueuedCall();
-}
-
-std::string TVideoCaptureThread::DoneStatus(std::size_t bytes) const
-{
-    return std::string(kConnecting) + " Done! " + std::to_string(bytes) + " bytes recived.";
+    StartPolling([url = std::move(url)](std::int32_t) { return url; },
+                 [](std::size_t bytes, std::int32_t) {
+                     return std::string(kConnecting) + " Done! " + std::to_string(bytes) + " bytes recived.";
+                 });
 }
 
 TCaptureForm::TCaptureForm(QWidget* owner) : QWidget(owner, Qt::Window)
@@ -38,7 +34,7 @@ TCaptureForm::TCaptureForm(QWidget* owner) : QWidget(owner, Qt::Window)
 TCaptureForm::~TCaptureForm()
 {
     m_destroying = true;
-    StopWorkersAndWait({m_thread});
+    orvane::qt::stopAndWaitServingEvents({m_thread});
 }
 
 void TCaptureForm::FormCreate()
@@ -66,7 +62,7 @@ void TCaptureForm::FormCreate()
     StatusBar->setSizeGripEnabled(false);
     layout->addWidget(StatusBar);
 
-    m_thread = new TVideoCaptureThread(this);
+    m_thread = new TVideoCaptureThread(this, VideoFrame->Area());
     m_thread->setParent(this);
     connect(m_thread, &QThread::finished, this, &TCaptureForm::ThreadFinished);
 }
@@ -75,15 +71,16 @@ void TCaptureForm::SetSource(const TTandrilSource& source)
 {
     setWindowTitle(orvane::qt::fromAnsi(source.Name));
     m_thread->SetCredentials(source.Login, source.Password);
+    std::string url;
     try {
-        m_thread->Url = LiveFrameURL(source);
+        url = LiveFrameURL(source);
     } catch (const std::exception& error) {
         // Without an address the worker would only fail; say why instead.
         ShowStatusText(QString::fromLatin1(TFrameWorker::kConnecting) + QStringLiteral(" Failed! ") +
                        orvane::qt::fromAnsi(error.what()));
         return;
     }
-    m_thread->start();
+    m_thread->Start(std::move(url));
 }
 
 void TCaptureForm::ShowStatusText(const QString& text)
@@ -91,15 +88,10 @@ void TCaptureForm::ShowStatusText(const QString& text)
     StatusBar->showMessage(text);
 }
 
-void TCaptureForm::ShowPicture(const QImage& picture)
+void TCaptureForm::ShowFrame(const QImage& picture, std::string& bytes)
 {
-    VideoFrame->SetPicture(picture);
+    VideoFrame->SetFrame(picture, bytes);
     ++m_framesShown;
-}
-
-QSize TCaptureForm::PictureArea() const
-{
-    return VideoFrame->size() * VideoFrame->devicePixelRatio();
 }
 
 void TCaptureForm::closeEvent(QCloseEvent* event)
@@ -113,7 +105,7 @@ void TCaptureForm::FormClose()
     if (m_closed)
         return;
     m_closed = true;
-    m_thread->RequestStop();
+    m_thread->stop();
     if (!m_thread->isRunning())
         deleteLater();
 }

@@ -22,17 +22,12 @@ class TVideoCaptureThread final : public TFrameWorker {
     Q_DISABLE_COPY_MOVE(TVideoCaptureThread)
 
 public:
-    explicit TVideoCaptureThread(TCaptureForm* form);
-    ~TVideoCaptureThread() override;
+    TVideoCaptureThread(TCaptureForm* form, std::shared_ptr<const orvane::qt::SharedSize> area);
 
     static constexpr int kReadTimeoutMs = 2500;
 
-    // Set by the window before the start, only read afterwards.
-    std::string Url;
-
-protected:
-    std::string RequestUrl() const override { return Url; }
-    std::string DoneStatus(std::size_t bytes) const override;
+    // Starts polling the live frame address.
+    void Start(std::string url);
 };
 
 // The live view window of one realtime source. Owned by the main window; a closed window hides,
@@ -53,8 +48,7 @@ public:
     std::uint64_t FramesShown() const { return m_framesShown; }
 
     void ShowStatusText(const QString& text) override;
-    void ShowPicture(const QImage& picture) override;
-    QSize PictureArea() const override;
+    void ShowFrame(const QImage& picture, std::string& bytes) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

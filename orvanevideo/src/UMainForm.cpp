@@ -69,7 +69,7 @@ TMainForm::~TMainForm()
 {
     // Every viewer's worker ends here, while all windows still exist: a worker blocked in a
     // hand-over is served by the wait, and none outlives the window it reports to.
-    StopWorkersAndWait(findChildren<TFrameWorker*>());
+    orvane::qt::stopAndWaitServingEvents(findChildren<orvane::qt::Worker*>());
     ClearSources();
 }
 
@@ -302,7 +302,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     // The program ends with its main window, open viewer windows included; their workers end
     // first, while every window they report to still exists.
     event->accept();
-    StopWorkersAndWait(findChildren<TFrameWorker*>());
+    orvane::qt::stopAndWaitServingEvents(findChildren<orvane::qt::Worker*>());
     QCoreApplication::quit();
 }
 

@@ -1,21 +1,35 @@
 #include "VideoFrame.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QPainter>
-#include <QPointer>
-#include <QTimer>
 
-#include <algorithm>
+#include <exception>
 
-#include "FrameWorker.h"
+#include "orvane/jpeg/FrameDecoder.h"
 
 namespace orvanevideo {
+
+namespace {
+// A resize by dragging comes as a stream of events: decode once it has settled.
+constexpr int kDecodeAgainDelayMs = 80;
+} // namespace
 
 TVideoFrame::TVideoFrame(QWidget* parent) : QWidget(parent)
 {
     // Every pixel is painted on each frame: no background fill needed.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_decodeAgain.setSingleShot(true);
+    m_decodeAgain.setInterval(kDecodeAgainDelayMs);
+    connect(&m_decodeAgain, &QTimer::timeout, this, &TVideoFrame::DecodeAgain);
+}
+
+TVideoFrame::~TVideoFrame() = default;
+
+void TVideoFrame::SetFrame(const QImage& picture, std::string& bytes)
+{
+    m_bytes.swap(bytes);
+    m_decodeAgain.stop(); // the new frame was decoded for the current area already
+    m_atFullSize = false;
+    SetPicture(picture);
 }
 
 void TVideoFrame::SetPicture(const QImage& picture)
@@ -24,40 +38,55 @@ void TVideoFrame::SetPicture(const QImage& picture)
     update();
 }
 
+QSize TVideoFrame::DeviceSize() const
+{
+    return size() * devicePixelRatio();
+}
+
 void TVideoFrame::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
-    if (m_picture.isNull())
+    if (m_picture.isNull()) {
         painter.fillRect(rect(), palette().window());
-    else
+        return;
+    }
+    const QSize target = DeviceSize();
+    if (m_picture.size() == target) {
         painter.drawImage(rect(), m_picture);
+        return;
+    }
+    if (m_scaledKey != m_picture.cacheKey() || m_scaled.size() != target) {
+        m_scaled = m_picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaledKey = m_picture.cacheKey();
+    }
+    painter.drawImage(rect(), m_scaled);
 }
 
-void StopWorkersAndWait(const QList<TFrameWorker*>& workers)
+void TVideoFrame::resizeEvent(QResizeEvent* event)
 {
-    // The wait serves events, and an ended worker may be freed by its window meanwhile.
-    QList<QPointer<TFrameWorker>> pending;
-    for (TFrameWorker* worker : workers) {
-        worker->RequestStop();
-        pending.append(worker);
+    QWidget::resizeEvent(event);
+    const QSize target = DeviceSize();
+    m_area->store(target);
+    // Only a picture smaller than its new area loses anything by being stretched.
+    if (!m_bytes.empty() && !m_picture.isNull() && !m_atFullSize &&
+        (m_picture.width() < target.width() || m_picture.height() < target.height()))
+        m_decodeAgain.start();
+}
+
+void TVideoFrame::DecodeAgain()
+{
+    if (m_bytes.empty())
+        return;
+    try {
+        if (!m_decoder)
+            m_decoder = std::make_unique<orvane::jpeg::FrameDecoder>();
+        const QSize target = DeviceSize();
+        SetPicture(m_decoder->decode(m_bytes, target, orvane::jpeg::FrameDecoder::Fit::Exact));
+        // A picture that does not cover its area came out at full size: these bytes give no more.
+        m_atFullSize = m_picture.width() < target.width() || m_picture.height() < target.height();
+    } catch (const std::exception&) {
+        // The bytes were decoded once already; keep the picture there is.
     }
-    const auto anyRunning = [&] {
-        return std::any_of(pending.begin(), pending.end(),
-                           [](const QPointer<TFrameWorker>& w) { return w && w->isRunning(); });
-    };
-    if (anyRunning()) {
-        // Events are served by hand rather than by a nested event loop: this also runs after the
-        // application's loop has been told to quit, when a new loop would return at once.
-        // The timer wakes the wait now and then, as finished() may be gone before we look.
-        QTimer poll;
-        poll.start(20);
-        while (anyRunning())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
-                                            QEventLoop::ExcludeUserInputEvents);
-    }
-    for (const QPointer<TFrameWorker>& worker : pending)
-        if (worker)
-            worker->wait();
 }
 
 } // namespace orvanevideo

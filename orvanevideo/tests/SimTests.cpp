@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "VideoFrame.h"
 #include "WindowLookup.h"
 #include "orvane/sim/SimProcess.h"
+#include "support/ScriptedServer.h"
 
 using namespace orvanevideo;
 using orvane::sim::SimProcess;
@@ -77,12 +79,11 @@ TEST(SimLive, ShowsFramesRetriesWhileTheServerIsDownAndRecovers)
     window.SetSource(simSource(sim, "cam live", TTandrilSource::kRealtime));
     const auto done = [&] { return statusOf(&window).startsWith(QStringLiteral("Connecting to video source .... Done! ")); };
     EXPECT_TRUE(QTest::qWaitFor(done, kWaitMs));
-    // A 1280x720 frame in a small window is decoded at the smallest scale that covers it.
+    // A 1280x720 frame in a small window comes decoded for the window's own size.
     auto* frame = control<TVideoFrame>(&window, "VideoFrame");
     const QSize shown = frame->Picture().size();
-    EXPECT_EQ(shown.width() * 9, shown.height() * 16);
-    EXPECT_TRUE(shown.width() >= frame->width() && shown.height() >= frame->height()) << shown.width();
-    EXPECT_LT(shown.width(), 1280);
+    EXPECT_EQ(shown, frame->size() * frame->devicePixelRatio());
+    EXPECT_EQ(frame->FrameBytes().substr(0, 2), "\xFF\xD8"); // the received frame is kept
 
     sim.stop();
     EXPECT_TRUE(QTest::qWaitFor([&] {
@@ -135,6 +136,69 @@ TEST(SimArchive, ListsMinutesAndPlaysARangeBack)
     EXPECT_TRUE(QTest::qWaitFor([&] { return statusOf(&window).endsWith(QStringLiteral("Frame 3.")); }, kWaitMs))
         << statusOf(&window).toStdString();
     EXPECT_EQ(control<TVideoFrame>(&window, "VideoFrame")->Picture().size(), QSize(320, 240));
+}
+
+// ---- closing is bounded whatever the server does ----
+
+// The windows end their workers within a second; the bound leaves room for a loaded machine and
+// still lies far below what a worker waiting out its request would take (for ever against a
+// trickle, the read time-out against a silent listener).
+constexpr auto kCloseBound = std::chrono::milliseconds(2000);
+
+TTandrilSource sourceAt(const std::string& port, const char* moniker, std::int32_t kind)
+{
+    return makeSource("127.0.0.1", port, moniker, kind, "Video\\Cameras\\Sim");
+}
+
+// Opens a live window and plays an archive range (its ranges read from rangesSim), both
+// fetching frames from `port`, then closes the main window that owns them.
+void expectBoundedClose(const std::string& port, const SimProcess& rangesSim)
+{
+    auto* form = new TMainForm(false);
+    auto* live = new TCaptureForm(form);
+    live->show();
+    live->SetSource(sourceAt(port, "cam live", TTandrilSource::kRealtime));
+    auto* archive = new TArchiveForm(form);
+    archive->show();
+    archive->SetSource(simSource(rangesSim, "cam-arch", TTandrilSource::kArchive));
+    archive->BuildButtonClick();
+    auto* list = control<QTreeWidget>(archive, "RangesListView");
+    ASSERT_GT(list->topLevelItemCount(), 0) << statusOf(archive).toStdString();
+    archive->SetSource(sourceAt(port, "cam-arch", TTandrilSource::kArchive));
+    list->setCurrentItem(list->topLevelItem(0));
+    archive->ShowButtonClick();
+    const QString connecting = QStringLiteral("Connecting to video source ....");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusOf(live) == connecting && statusOf(archive) == connecting; },
+                                kWaitMs));
+    QTest::qWait(300); // into the answer (the test holds as well if a request has not begun)
+    const auto start = std::chrono::steady_clock::now();
+    form->close();
+    delete form;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kCloseBound);
+}
+
+TEST(SimClose, EndsEveryWorkerAgainstATricklingServer)
+{
+    SimProcess sim({"--site", kSite, "--fault", "trickle:1000@video,archive"});
+    expectBoundedClose(sim.port(), sim);
+}
+
+TEST(SimClose, EndsEveryWorkerAgainstAServerThatNeverAnswersAConnect)
+{
+    SimProcess sim({"--site", kSite});
+    orvane::testing::SilentListener silent;
+    expectBoundedClose(std::to_string(silent.port()), sim);
+}
+
+TEST(SimLive, ShowsAFrameWithStrayBytesBeforeAMarker)
+{
+    SimProcess sim({"--site", kSite, "--fault", "extraneous-jpeg@video"});
+    TCaptureForm window(nullptr);
+    window.show();
+    window.SetSource(simSource(sim, "cam live", TTandrilSource::kRealtime));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusOf(&window).contains(QStringLiteral("Done!")); }, kWaitMs))
+        << statusOf(&window).toStdString();
+    EXPECT_FALSE(control<TVideoFrame>(&window, "VideoFrame")->Picture().isNull());
 }
 
 } // namespace

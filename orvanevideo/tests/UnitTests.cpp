@@ -10,7 +10,7 @@
 #include "ArchiveDateText.h"
 #include "ArchiveTime.h"
 #include "ArchiveUrls.h"
-#include "JpegFrame.h"
+#include "orvane/jpeg/FrameDecoder.h"
 #include "RangesDocument.h"
 #include "ScriptsList.h"
 #include "TestJpeg.h"
@@ -231,26 +231,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, RangesDocumentFailure, ::testing::Values(
 
 TEST(JpegFrame, DecodesAWholePicture)
 {
-    const QImage picture = DecodeJpegFrame(testkit::MakeJpeg(64, 48));
+    const QImage picture = orvane::jpeg::decodeJpeg(testkit::MakeJpeg(64, 48));
     EXPECT_EQ(picture.size(), QSize(64, 48));
-    EXPECT_TRUE(DecodeJpegFrame("").isNull());
+    EXPECT_TRUE(orvane::jpeg::decodeJpeg("").isNull());
 }
 
 TEST(JpegFrame, StreamDecoderScalesToCoverTheAreaAndRecyclesBuffers)
 {
-    TJpegDecoder decoder;
+    orvane::jpeg::FrameDecoder decoder;
     const std::string jpeg = testkit::MakeJpeg(640, 480);
-    EXPECT_EQ(decoder.Decode(jpeg, QSize(100, 100)).size(), QSize(160, 120));
-    EXPECT_EQ(decoder.Decode(jpeg, QSize(641, 10)).size(), QSize(640, 480)); // never above 1:1
-    EXPECT_EQ(decoder.Decode(jpeg).size(), QSize(640, 480));
+    EXPECT_EQ(decoder.decode(jpeg, QSize(100, 100)).size(), QSize(160, 120));
+    EXPECT_EQ(decoder.decode(jpeg, QSize(641, 10)).size(), QSize(640, 480)); // never above 1:1
+    EXPECT_EQ(decoder.decode(jpeg).size(), QSize(640, 480));
     // A picture still held by its shower is never written again.
-    const QImage held = decoder.Decode(jpeg);
+    const QImage held = decoder.decode(jpeg);
     const QImage copy = held.copy();
     for (int i = 0; i < 3; ++i)
-        decoder.Decode(testkit::MakeJpeg(640, 480, 20 + i));
+        decoder.decode(testkit::MakeJpeg(640, 480, 20 + i));
     EXPECT_EQ(held, copy);
-    EXPECT_THROW(decoder.Decode(testkit::TruncatedJpeg(640, 480), QSize(100, 100)), orvane::Error);
-    EXPECT_EQ(decoder.Decode(jpeg).size(), QSize(640, 480)); // a failure leaves nothing behind
+    EXPECT_THROW(decoder.decode(testkit::TruncatedJpeg(640, 480), QSize(100, 100)), orvane::Error);
+    EXPECT_EQ(decoder.decode(jpeg).size(), QSize(640, 480)); // a failure leaves nothing behind
 }
 
 TEST(JpegFrame, DamagedDataFails)
@@ -260,7 +260,7 @@ TEST(JpegFrame, DamagedDataFails)
         flipped[i] = static_cast<char>(0xFF); // markers in the middle of the entropy data
     for (const std::string& body : {std::string("not a picture"), testkit::TruncatedJpeg(64, 48),
                                     testkit::MakeJpeg(64, 48).substr(0, 20), flipped})
-        EXPECT_THROW(DecodeJpegFrame(body), orvane::Error);
+        EXPECT_THROW(orvane::jpeg::decodeJpeg(body), orvane::Error);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "UMainForm.h"
 #include "VideoFrame.h"
 #include "WindowLookup.h"
+#include "orvane/jpeg/FrameDecoder.h"
 
 using namespace orvanevideo;
 using orvanevideo::testkit::TestReply;
@@ -181,6 +182,28 @@ TEST(MainWindowFailures, TimeoutNotAnIntegerSendsNothing)
 }
 
 // ---- the live view ----
+
+// A window enlarged while no new frame comes decodes the kept frame again for its new size,
+// rather than stretching the small picture it had.
+TEST(VideoFrame, EnlargedWithoutNewFramesDecodesTheKeptFrameAgain)
+{
+    TVideoFrame frame;
+    frame.resize(80, 60);
+    frame.show();
+    std::string bytes = testkit::MakeJpeg(640, 480);
+    const std::string sent = bytes;
+    orvane::jpeg::FrameDecoder decoder;
+    frame.SetFrame(decoder.decode(bytes, QSize(80, 60), orvane::jpeg::FrameDecoder::Fit::Exact), bytes);
+    EXPECT_EQ(frame.FrameBytes(), sent);
+    EXPECT_EQ(frame.Picture().size(), QSize(80, 60));
+    EXPECT_EQ(frame.Area()->load(), QSize(80, 60) * frame.devicePixelRatio());
+    frame.resize(320, 240);
+    const QSize target = QSize(320, 240) * frame.devicePixelRatio();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.Picture().size() == target; }, kWaitMs));
+    // At full size a frame gives no more: a larger window stretches it.
+    frame.resize(800, 600);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.Picture().size() == QSize(640, 480); }, kWaitMs));
+}
 
 TEST(LiveView, ShowsFramesOverOneConnection)
 {

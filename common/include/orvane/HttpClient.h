@@ -32,6 +32,7 @@ struct ServerResponse {
 // integer value" for a bad port, the socket error text, "Read timed out." / "Connect timed out."
 // for a time-out, or the status line exactly as received for a status outside 200-299.
 // Redirects are not followed; a 401 is not retried.
+// Cancel() is the one member any thread may call.
 class HttpClient final {
 public:
     explicit HttpClient(RequestSettings settings);
@@ -51,6 +52,11 @@ public:
     // Connection, Content-Type, Content-Length and Accept.
     ServerResponse Post(std::string_view url, std::string_view body, std::string_view contentType,
                         std::string_view accept, std::string_view connection);
+
+    // Any thread, also while a request runs on the owner's: ends the request under way at once,
+    // whatever the server does (a per-wait time-out does not bound a server that trickles), and
+    // every later one, with Error("Cancelled"). The caller keeps the client alive during the call.
+    void Cancel() noexcept;
 
 private:
     struct Impl;

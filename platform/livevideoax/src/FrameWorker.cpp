@@ -1,8 +1,8 @@
 #include "FrameWorker.h"
 
-#include <QMetaObject>
-
 #include <chrono>
+#include <exception>
+#include <vector>
 
 #include "orvane/CodePage.h"
 #include "orvane/ContentType.h"
@@ -11,80 +11,86 @@
 #include "orvane/HttpClient.h"
 #include "orvane/ObjectTree.h"
 #include "orvane/ServerUrl.h"
-#include "orvane/qt/AnsiText.h"
+#include "orvane/jpeg/FrameDecoder.h"
 #include "orvane/qt/UiHandOver.h"
 
 namespace livevideo {
 
 namespace {
 
-// Short enough that closing the control never waits long for a silent server.
+// Short enough that a silent server is noticed soon; a stop aborts a request at once anyway.
 constexpr std::int32_t kReadTimeoutMs = 3000;
-constexpr int kFailurePauseMs = 250;
-constexpr int kNoSourcePauseMs = 2000;
+constexpr std::chrono::milliseconds kFailurePause{250};
+constexpr std::chrono::milliseconds kNoSourcePause{2000};
 // About 25 frames a second per window is plenty for a grid of sixteen.
-constexpr int kFramePauseMs = 40;
+constexpr std::chrono::milliseconds kFramePause{40};
+
+orvane::RequestSettings requestSettings()
+{
+    orvane::RequestSettings settings;
+    settings.ReadTimeoutMs = kReadTimeoutMs;
+    return settings;
+}
 
 } // namespace
 
-FrameWorker::FrameWorker(FrameSource source, QObject* receiver, Deliver deliver, Discovered discovered)
-    : m_source(std::move(source)),
-      m_receiver(receiver),
-      m_deliver(std::move(deliver)),
-      m_discovered(std::move(discovered))
+// Everything the thread touches, owned by the thread's body so that it outlives the run.
+struct FrameWorker::Loop {
+    FrameSource source;
+    QObject* receiver; // outlives the worker: its owner ends the worker first
+    Deliver deliver;
+    Discovered discovered;
+    std::shared_ptr<FrameSlot> slot;
+    std::shared_ptr<const orvane::qt::SharedSize> area;
+    orvane::jpeg::FrameDecoder decoder;
+
+    void run(orvane::qt::WorkerControl& control);
+    void post(const QImage* frame, const QString& status, std::string* bytes = nullptr);
+    std::string discover(orvane::qt::WorkerControl& control);
+};
+
+FrameWorker::FrameWorker(FrameSource source, QObject* receiver, Deliver deliver, Discovered discovered,
+                         std::shared_ptr<const orvane::qt::SharedSize> area)
 {
-    m_thread = std::thread([this] { run(); });
+    auto loop = std::make_shared<Loop>();
+    loop->source = std::move(source);
+    loop->receiver = receiver;
+    loop->deliver = std::move(deliver);
+    loop->discovered = std::move(discovered);
+    loop->slot = m_slot;
+    loop->area = std::move(area);
+    setBody([loop](orvane::qt::WorkerControl& control) { loop->run(control); });
+    start();
 }
 
-FrameWorker::~FrameWorker()
-{
-    requestStop();
-    if (m_thread.joinable())
-        m_thread.join();
-}
-
-void FrameWorker::requestStop()
-{
-    {
-        std::lock_guard lock(m_wakeMutex);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-}
-
-bool FrameWorker::pause(int ms)
-{
-    std::unique_lock lock(m_wakeMutex);
-    return !m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stop.load(); });
-}
-
-void FrameWorker::post(const QImage* frame, const QString& status)
+void FrameWorker::Loop::post(const QImage* frame, const QString& status, std::string* bytes)
 {
     bool schedule = false;
     {
-        std::lock_guard lock(m_slot->Mutex);
+        std::lock_guard lock(slot->Mutex);
         if (frame) {
-            m_slot->Frame = *frame;
-            m_slot->HasFrame = true;
+            slot->Frame = *frame;
+            slot->HasFrame = true;
         }
-        m_slot->Status = status;
-        schedule = !std::exchange(m_slot->Pending, true);
+        // The slot's older buffer comes back to be filled by the next response.
+        if (bytes)
+            slot->Bytes.swap(*bytes);
+        slot->Status = status;
+        schedule = !std::exchange(slot->Pending, true);
     }
     if (!schedule)
         return;
     // The slot, not the worker, travels with the call: the worker may be gone when it runs, and
     // a receiver that is gone drops it.
-    QObject* receiver = m_receiver;
-    if (!receiver)
-        return;
-    orvane::qt::PostToThreadOf(receiver, [deliver = m_deliver, slot = m_slot] { deliver(slot); });
+    orvane::qt::postToThreadOf(receiver, [deliver = deliver, slot = slot] { deliver(slot); });
 }
 
-std::string FrameWorker::discover()
+std::string FrameWorker::Loop::discover(orvane::qt::WorkerControl& control)
 {
-    orvane::HttpClient client(orvane::RequestSettings{kReadTimeoutMs, {}, {}, {}, 0});
+    orvane::HttpClient client(requestSettings());
+    const orvane::qt::WorkerControl::Connection connection(control, client);
     const orvane::ServerResponse response =
-        client.Get(orvane::BuildServerUrl({m_source.Host, m_source.Port}, "/enum/all"));
+        client.Get(orvane::BuildServerUrl({source.Host, source.Port}, "/enum/all"));
     if (!orvane::IsXmlResponse(response.ContentType))
         throw orvane::Error("ContentType = " + response.ContentType);
     const orvane::XmlDocument document = orvane::ParseObjectTree(response.Body);
@@ -103,59 +109,65 @@ std::string FrameWorker::discover()
                               });
     if (monikers.empty())
         return {};
-    if (QObject* receiver = m_receiver) {
-        orvane::qt::PostToThreadOf(receiver, [discovered = m_discovered, found] { discovered(found); });
-    }
+    orvane::qt::postToThreadOf(receiver, [discovered = discovered, found] { discovered(found); });
     // The same rule the control applies to every window without a source.
-    return monikers[static_cast<std::size_t>(m_source.Window - 1) % monikers.size()];
+    return monikers[static_cast<std::size_t>(source.Window - 1) % monikers.size()];
 }
 
-void FrameWorker::run()
+void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
 {
     std::unique_ptr<orvane::HttpClient> client;
+    std::unique_ptr<orvane::qt::WorkerControl::Connection> connection;
     orvane::ServerResponse response;
     std::string url;
-    while (!m_stop) {
+    const auto dropClient = [&] {
+        connection.reset();
+        client.reset();
+    };
+    while (!control.stopRequested()) {
         try {
-            if (m_source.Moniker.empty()) {
+            if (source.Moniker.empty()) {
                 post(nullptr, QStringLiteral("Looking for video sources ..."));
-                m_source.Moniker = discover();
-                if (m_source.Moniker.empty()) {
+                source.Moniker = discover(control);
+                if (source.Moniker.empty()) {
                     post(nullptr, QStringLiteral("No video sources found"));
-                    pause(kNoSourcePauseMs);
+                    control.pause(kNoSourcePause);
                     continue;
                 }
             }
             if (url.empty())
-                url = orvane::BuildObjectUrl({m_source.Host, m_source.Port},
-                                             orvane::EscapeObjectId(m_source.Moniker), "/video?jpeg");
-            if (!client)
-                client = std::make_unique<orvane::HttpClient>(
-                    orvane::RequestSettings{kReadTimeoutMs, {}, {}, {}, 0});
+                url = orvane::BuildObjectUrl({source.Host, source.Port}, orvane::EscapeObjectId(source.Moniker),
+                                             "/video?jpeg");
+            if (!client) {
+                client = std::make_unique<orvane::HttpClient>(requestSettings());
+                connection = std::make_unique<orvane::qt::WorkerControl::Connection>(control, *client);
+            }
             client->Get(url, response);
             if (!orvane::IsJpegResponse(response.ContentType)) {
                 post(nullptr, QStringLiteral("Failed! ContentType = %1")
                                   .arg(QString::fromStdString(response.ContentType).left(80)));
-                pause(kFailurePauseMs);
+                control.pause(kFailurePause);
                 continue;
             }
-            const QImage frame = QImage::fromData(
-                reinterpret_cast<const uchar*>(response.Body.data()),
-                static_cast<int>(std::min<std::size_t>(response.Body.size(), INT32_MAX)), "JPEG");
+            // Decoded here, at the size the window shows it: the UI thread only draws it.
+            const QImage frame = decoder.decode(response.Body, area->load(), orvane::jpeg::FrameDecoder::Fit::Within);
             if (frame.isNull()) {
                 post(nullptr, QStringLiteral("Failed! The frame is not a valid JPEG picture"));
-                pause(kFailurePauseMs);
+                control.pause(kFailurePause);
                 continue;
             }
-            post(&frame, QString());
-            pause(kFramePauseMs);
+            post(&frame, QString(), &response.Body);
+            control.pause(kFramePause);
         } catch (const std::exception& e) {
             // A fresh connection next time: the old one may be half-read.
-            client.reset();
+            dropClient();
+            if (control.stopRequested())
+                break;
             post(nullptr, QStringLiteral("Failed! ") + QString::fromUtf8(e.what()));
-            pause(kFailurePauseMs);
+            control.pause(kFailurePause);
         }
     }
+    dropClient();
 }
 
 } // namespace livevideo

@@ -1,16 +1,16 @@
 #pragma once
 #include <QImage>
-#include <QPointer>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "orvane/qt/SharedSize.h"
+#include "orvane/qt/Worker.h"
 
 namespace livevideo {
 
@@ -19,6 +19,7 @@ namespace livevideo {
 struct FrameSlot {
     std::mutex Mutex;
     QImage Frame;
+    std::string Bytes; // the received JPEG the frame came from; swapped, never copied
     QString Status;
     bool HasFrame = false;
     bool Pending = false;
@@ -33,41 +34,28 @@ struct FrameSource {
     int Window = 1; // 1..16; picks the discovered source when the moniker is empty
 };
 
-// One thread that pulls live JPEG frames for one video window until it is stopped. It owns its
+// One thread that pulls live JPEG frames for one video window until it is stopped, and decodes
+// each for the size its window shows it at (`area`, kept up to date by the window). It owns its
 // HTTP client; it never touches a widget: results go to `receiver`'s thread by queued calls
-// (`deliver` for frames and status, `discovered` once with the realtime sources it found). The
-// destructor stops the thread and waits for it (at most one request's read time-out).
-class FrameWorker final {
+// (`deliver` for frames and status, `discovered` once with the realtime sources it found). It
+// starts on construction; the destructor stops it, aborting a request under way, and waits.
+class FrameWorker final : public orvane::qt::Worker {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FrameWorker)
+
 public:
     using Deliver = std::function<void(const std::shared_ptr<FrameSlot>&)>;
     using Discovered = std::function<void(const QStringList& monikers)>;
 
-    FrameWorker(FrameSource source, QObject* receiver, Deliver deliver, Discovered discovered);
-    ~FrameWorker();
-    FrameWorker(const FrameWorker&) = delete;
-    FrameWorker& operator=(const FrameWorker&) = delete;
+    FrameWorker(FrameSource source, QObject* receiver, Deliver deliver, Discovered discovered,
+                std::shared_ptr<const orvane::qt::SharedSize> area);
 
-    // Asks the thread to end without waiting; the destructor waits.
-    void requestStop();
     // Tells this worker's hand-overs from those of an earlier worker of the same window.
     const std::shared_ptr<FrameSlot>& slot() const { return m_slot; }
 
 private:
-    void run();
-    // Sleeps for `ms` unless stopped first; false when stopped.
-    bool pause(int ms);
-    void post(const QImage* frame, const QString& status);
-    std::string discover();
-
-    FrameSource m_source;
-    QObject* m_receiver; // outlives the worker: its owner joins the thread first
-    Deliver m_deliver;
-    Discovered m_discovered;
+    struct Loop;
     std::shared_ptr<FrameSlot> m_slot = std::make_shared<FrameSlot>();
-    std::atomic<bool> m_stop{false};
-    std::mutex m_wakeMutex;
-    std::condition_variable m_wake;
-    std::thread m_thread;
 };
 
 } // namespace livevideo

@@ -1,7 +1,7 @@
 #include "LiveVideoControl.h"
 
 #include <QFileInfo>
-#include <QImageWriter>
+#include <QSaveFile>
 
 #include <cstring>
 #include <exception>
@@ -259,12 +259,15 @@ HRESULT LiveVideoControl::Snapshot(VARIANT path)
     const QString file = textOf(path);
     if (file.isEmpty() || !QFileInfo(file).isAbsolute())
         return fail(E_INVALIDARG, QStringLiteral("Snapshot needs an absolute file path"));
-    const QImage frame = grid().selectedFrame();
-    if (frame.isNull())
+    const std::string& frame = grid().selectedFrameBytes();
+    if (frame.empty())
         return fail(E_FAIL, QStringLiteral("The selected window shows no picture"));
-    QImageWriter writer(file, "jpeg");
-    if (!writer.write(frame))
-        return fail(STG_E_WRITEFAULT, QStringLiteral("Cannot write %1: %2").arg(file, writer.errorString()));
+    // The frame as the camera sent it: saving it again as JPEG would only lose detail.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(frame.data(), static_cast<qint64>(frame.size())) != static_cast<qint64>(frame.size()) ||
+        !out.commit())
+        return fail(STG_E_WRITEFAULT, QStringLiteral("Cannot write %1: %2").arg(file, out.errorString()));
     return S_OK;
 }
 

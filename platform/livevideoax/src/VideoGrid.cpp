@@ -1,6 +1,7 @@
 #include "VideoGrid.h"
 
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QVariantList>
 
@@ -31,10 +32,11 @@ VideoGrid::~VideoGrid()
 
 void VideoGrid::stopAll()
 {
-    // Ask all first, then wait, so the waits overlap.
+    // Abort all first, then wait, so the waits overlap. Nothing a stopped worker still brings
+    // is shown, so there is no answer worth waiting for.
     for (Pane& p : m_panes) {
         if (p.Worker)
-            p.Worker->requestStop();
+            p.Worker->abortRequest();
     }
     for (Pane& p : m_panes)
         p.Worker.reset();
@@ -46,6 +48,8 @@ void VideoGrid::applySettings(const ControlSettings& settings)
     m_settings = settings;
     for (Pane& p : m_panes) {
         p.Frame = QImage();
+        p.Bytes.clear();
+        p.Scaled = QImage();
         p.Status.clear();
     }
     for (int window : m_settings.PlayingWindows)
@@ -69,6 +73,8 @@ void VideoGrid::closeWindow(int window)
     stopWorker(window);
     m_settings.PlayingWindows.erase(window);
     pane(window).Frame = QImage();
+    pane(window).Bytes.clear();
+    pane(window).Scaled = QImage();
     pane(window).Status.clear();
     publishState();
     update();
@@ -99,11 +105,12 @@ void VideoGrid::setSourceOfSelected(const QString& moniker)
     update();
 }
 
-QImage VideoGrid::selectedFrame() const
+const std::string& VideoGrid::selectedFrameBytes() const
 {
+    static const std::string none;
     if (m_settings.SelectedWindow == 0)
-        return {};
-    return m_panes[static_cast<std::size_t>(m_settings.SelectedWindow - 1)].Frame;
+        return none;
+    return m_panes[static_cast<std::size_t>(m_settings.SelectedWindow - 1)].Bytes;
 }
 
 void VideoGrid::setRecord(bool on)
@@ -138,11 +145,13 @@ void VideoGrid::startWorker(int window)
     pane(window).Worker = std::make_unique<FrameWorker>(
         std::move(source), this,
         [this, window](const std::shared_ptr<FrameSlot>& slot) { takeDelivery(window, slot); },
-        [this](const QStringList& monikers) { assignDiscovered(monikers); });
+        [this](const QStringList& monikers) { assignDiscovered(monikers); }, pane(window).Area);
 }
 
 void VideoGrid::stopWorker(int window)
 {
+    if (pane(window).Worker)
+        pane(window).Worker->abortRequest();
     pane(window).Worker.reset();
 }
 
@@ -158,6 +167,8 @@ void VideoGrid::takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot)
         if (slot->HasFrame) {
             p.Frame = std::move(slot->Frame);
             slot->Frame = QImage();
+            p.Bytes.swap(slot->Bytes);
+            p.Scaled = QImage();
             slot->HasFrame = false;
             ++p.Frames;
             ++m_framesShown;
@@ -217,18 +228,42 @@ int VideoGrid::windowAt(const QPoint& point) const
     return 0;
 }
 
+void VideoGrid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    publishAreas();
+}
+
+void VideoGrid::publishAreas()
+{
+    for (int w = 1; w <= kWindowCount; ++w)
+        pane(w).Area->store(paneRect(w).size() * devicePixelRatio());
+}
+
 void VideoGrid::paintEvent(QPaintEvent*)
 {
+    // The selected pane's size changes with the selection: its worker follows from here on.
+    publishAreas();
     QPainter painter(this);
     painter.fillRect(rect(), QColor(24, 24, 24));
     auto drawPane = [&](int window) {
-        const Pane& p = m_panes[static_cast<std::size_t>(window - 1)];
+        Pane& p = pane(window);
         const QRect r = paneRect(window);
         painter.fillRect(r, Qt::black);
         if (!p.Frame.isNull()) {
             const QSize size = p.Frame.size().scaled(r.size(), Qt::KeepAspectRatio);
             const QRect target(r.center() - QPoint(size.width() / 2, size.height() / 2), size);
-            painter.drawImage(target, p.Frame);
+            const QSize device = size * devicePixelRatio();
+            // Frames come decoded at the pane's size; only one that does not fit is scaled, once.
+            if (p.Frame.size() == device) {
+                painter.drawImage(target, p.Frame);
+            } else {
+                if (p.ScaledKey != p.Frame.cacheKey() || p.Scaled.size() != device) {
+                    p.Scaled = p.Frame.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                    p.ScaledKey = p.Frame.cacheKey();
+                }
+                painter.drawImage(target, p.Scaled);
+            }
         }
         const bool selected = window == m_settings.SelectedWindow;
         painter.setPen(selected ? QPen(QColor(255, 210, 0), 2) : QPen(QColor(90, 90, 90), 1));

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 #include "ControlSettings.h"
 #include "FrameWorker.h"
@@ -33,8 +34,8 @@ public:
     void closeAllWindows();
     void setServer(const QString& host, const QString& port);
     void setSourceOfSelected(const QString& moniker);
-    // The selected window's newest frame, or a null image.
-    QImage selectedFrame() const;
+    // The received bytes of the selected window's newest frame, empty when it shows none.
+    const std::string& selectedFrameBytes() const;
     void setRecord(bool on);
     void setMotionDetector(bool on);
 
@@ -43,14 +44,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     struct Pane {
         QImage Frame;
+        std::string Bytes;    // what Frame was decoded from, as received
+        QImage Scaled;        // Frame at another size, while the pane's size differs from it
+        qint64 ScaledKey = 0; // cacheKey of the frame Scaled was made from
         QString Status;
         int Frames = 0;
+        // Where the pane's picture goes, in device pixels, for its worker to decode at.
+        std::shared_ptr<orvane::qt::SharedSize> Area = std::make_shared<orvane::qt::SharedSize>();
         std::unique_ptr<FrameWorker> Worker;
     };
 
@@ -63,6 +70,7 @@ private:
     QRect paneRect(int window) const;
     int windowAt(const QPoint& point) const;
     void publishState();
+    void publishAreas();
     Pane& pane(int window) { return m_panes[static_cast<std::size_t>(window - 1)]; }
 
     ControlSettings m_settings;

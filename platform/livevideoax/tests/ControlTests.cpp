@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -253,6 +255,47 @@ TEST(Control, ShowsLiveFramesFromTheServer)
     QTRY_VERIFY_WITH_TIMEOUT(window->property("framesShown").toInt() >= 3, 20000);
     EXPECT_EQ(window->property("sources").toStringList().at(1), QStringLiteral("cam 1"));
     // Releasing the control ends its workers (the destructor waits for them).
+}
+
+// Frames with stray bytes before a marker (common from cameras) are shown, and saved as received.
+TEST(Control, SnapshotSavesTheFrameAsReceived)
+{
+    orvane::sim::SimProcess sim({"--site", (kData + QStringLiteral("/one-camera.xml")).toStdString(), "--fault",
+                                 "extraneous-jpeg@video"});
+    Control control;
+    QWidget* window = control.window();
+    window->resize(160, 120); // each pane far smaller than the frame
+    ASSERT_EQ(control->SetServer(text(QString::fromStdString(sim.host() + ":" + sim.port())).get()), S_OK);
+    ASSERT_EQ(control->OpenWindow(number(1).get()), S_OK);
+    QTRY_VERIFY_WITH_TIMEOUT(window->property("framesShown").toInt() >= 1, 20000);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("shot.jpg"));
+    ASSERT_EQ(control.check(control->Snapshot(text(file).get())), "");
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xFF\xD8"));
+    EXPECT_TRUE(bytes.endsWith("\xFF\xD9"));
+    EXPECT_TRUE(bytes.contains(QByteArray("\x01\x02\x03\x04\xFF\xDA", 6))); // not encoded again
+    EXPECT_EQ(QImage::fromData(bytes).size(), QSize(160, 120)); // the camera's own size
+}
+
+// Releasing the control ends every worker within a second whatever the server does; the bound
+// leaves room for a loaded machine and lies far below the workers' read time-out.
+TEST(Control, ReleaseIsBoundedAgainstATricklingServer)
+{
+    orvane::sim::SimProcess sim({"--site", (kData + QStringLiteral("/one-camera.xml")).toStdString(), "--fault",
+                                 "trickle:1000@video"});
+    auto control = std::make_unique<Control>();
+    QWidget* window = control->window();
+    window->resize(320, 240);
+    ASSERT_EQ((*control)->SetServer(text(QString::fromStdString(sim.host() + ":" + sim.port())).get()), S_OK);
+    for (int w = 1; w <= 16; ++w)
+        ASSERT_EQ((*control)->OpenWindow(number(w).get()), S_OK);
+    QTest::qWait(500); // into the answers (the test holds as well if some have not begun)
+    const auto start = std::chrono::steady_clock::now();
+    control.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
 }
 #endif
 

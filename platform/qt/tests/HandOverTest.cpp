@@ -83,7 +83,7 @@ TEST(HandOver, QueuedCallCarriesItsCapturesToTheOwnersThread)
     QThread* ranOn = nullptr;
     onWorker([&] {
         for (int i = 0; i < 20; ++i)
-            orvane::qt::PostToThreadOf(&window, [&, text = std::string(64, char('a' + i))] {
+            orvane::qt::postToThreadOf(&window, [&, text = std::string(64, char('a' + i))] {
                 ranOn = QThread::currentThread();
                 received.push_back(text);
             });
@@ -97,7 +97,7 @@ TEST(HandOver, QueuedCallIsDroppedWithItsReceiver)
 {
     auto window = std::make_unique<QObject>();
     bool ran = false;
-    orvane::qt::PostToThreadOf(window.get(), [&] { ran = true; });
+    orvane::qt::postToThreadOf(window.get(), [&] { ran = true; });
     window.reset();
     QCoreApplication::processEvents();
     EXPECT_FALSE(ran);

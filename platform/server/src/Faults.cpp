@@ -38,6 +38,10 @@ Fault parseFault(std::string_view whole) {
         needArg();
         f.kind = kind == "latency" ? FaultKind::Latency : FaultKind::Stall;
         f.number = parseNumber(arg, whole, 0, 600000);
+    } else if (kind == "trickle") {
+        needArg();
+        f.kind = FaultKind::Trickle;
+        f.number = parseNumber(arg, whole, 1, 600000);
     } else if (kind == "content-type") {
         // "content-type:" with nothing after the colon sends no Content-Type header at all.
         if (!hasArg)
@@ -58,6 +62,9 @@ Fault parseFault(std::string_view whole) {
     } else if (kind == "damaged-jpeg") {
         noArg();
         f.kind = FaultKind::DamagedJpeg;
+    } else if (kind == "extraneous-jpeg") {
+        noArg();
+        f.kind = FaultKind::ExtraneousJpeg;
     } else {
         throw std::invalid_argument("unknown fault '" + std::string(whole) + "'");
     }

@@ -22,11 +22,13 @@ enum class FaultKind {
     Status,        // answer with this status instead (302, 401, 404, 500, any code 200-599)
     Latency,       // wait this many ms before answering
     Stall,         // send the headers, wait this many ms, then the body
+    Trickle,       // send the headers, then the body one byte every this many ms
     Drop,          // send the headers and half the body, then close the connection
     ContentType,   // answer with this Content-Type (none at all when empty)
     MalformedXml,  // XML bodies are cut short and end in an unclosed tag
     TruncatedJpeg, // JPEG bodies are cut to half their length (the header stays readable)
     DamagedJpeg,   // JPEG bodies keep their first two bytes, the header after them is garbage
+    ExtraneousJpeg, // JPEG bodies get four stray bytes before their start-of-scan marker
 };
 
 struct Fault {

@@ -112,6 +112,15 @@ std::string damageJpeg(std::string jpeg) {
     return jpeg;
 }
 
+std::string addExtraneousBytes(std::string jpeg) {
+    // Stray bytes between two marker segments, as some cameras leave them: decoders skip them
+    // with a warning and lose nothing of the picture.
+    const auto sos = jpeg.find("\xFF\xDA");
+    if (sos != std::string::npos)
+        jpeg.insert(sos, "\x01\x02\x03\x04");
+    return jpeg;
+}
+
 std::string multipart(const std::string& jpeg, const std::string& xml) {
     // Each part gives its Content-Type line before its Content-Length line, and the length line
     // is the last header line: the capture window's reader relies on both.
@@ -331,6 +340,7 @@ void RequestHandler::applyFaults(Reply& reply, Endpoint endpoint, const SimObjec
         }
         case FaultKind::Latency: reply.latencyMs = f->number; break;
         case FaultKind::Stall: reply.stallMs = f->number; break;
+        case FaultKind::Trickle: reply.trickleMs = f->number; break;
         case FaultKind::Drop: reply.drop = true; break;
         case FaultKind::ContentType: reply.contentType = f->text; break;
         case FaultKind::MalformedXml:
@@ -344,9 +354,12 @@ void RequestHandler::applyFaults(Reply& reply, Endpoint endpoint, const SimObjec
             break;
         case FaultKind::TruncatedJpeg:
         case FaultKind::DamagedJpeg:
+        case FaultKind::ExtraneousJpeg:
             if (reply.body && reply.contentType == "image/jpeg")
                 reply.body = std::make_shared<const std::string>(
-                    f->kind == FaultKind::TruncatedJpeg ? truncateJpeg(*reply.body) : damageJpeg(*reply.body));
+                    f->kind == FaultKind::TruncatedJpeg ? truncateJpeg(*reply.body)
+                    : f->kind == FaultKind::DamagedJpeg ? damageJpeg(*reply.body)
+                                                        : addExtraneousBytes(*reply.body));
             break;
         }
     }

@@ -27,6 +27,7 @@ struct Reply {
     std::vector<std::pair<std::string, std::string>> headers;
     int latencyMs = 0;
     int stallMs = 0;
+    int trickleMs = 0; // the body one byte at a time, this far apart
     bool drop = false;
 };
 

@@ -145,6 +145,15 @@ private:
         std::size_t bodyPart = m_head ? 0 : bodySize;
         if (m_reply.drop)
             bodyPart = bodySize / 2;
+        if (m_reply.trickleMs > 0) {
+            return net::async_write(m_socket, net::buffer(m_headText),
+                                    [self = shared_from_this(), bodyPart](beast::error_code ec, std::size_t) {
+                                        self->touch();
+                                        if (ec)
+                                            return self->close();
+                                        self->trickle(0, bodyPart);
+                                    });
+        }
         if (m_reply.stallMs > 0) {
             return net::async_write(m_socket, net::buffer(m_headText),
                                     [self = shared_from_this(), bodyPart](beast::error_code ec, std::size_t) {
@@ -163,6 +172,28 @@ private:
         const std::array<net::const_buffer, 2> buffers{
             net::buffer(m_headText), net::buffer(m_reply.body ? m_reply.body->data() : nullptr, bodyPart)};
         net::async_write(m_socket, buffers, beast::bind_front_handler(&Session::onWrite, shared_from_this()));
+    }
+
+    // One byte of the body, then a wait, until `end`: a server that answers but never finishes.
+    void trickle(std::size_t sent, std::size_t end) {
+        if (m_closed)
+            return;
+        if (sent >= end)
+            return onWrite({}, 0);
+        m_faultWait = true;
+        m_timer.expires_after(std::chrono::milliseconds(m_reply.trickleMs));
+        m_timer.async_wait([self = shared_from_this(), sent, end](beast::error_code ec) {
+            self->m_faultWait = false;
+            if (ec || self->m_closed)
+                return;
+            net::async_write(self->m_socket, net::buffer(self->m_reply.body->data() + sent, 1),
+                             [self, sent, end](beast::error_code wec, std::size_t) {
+                                 self->touch();
+                                 if (wec)
+                                     return self->close();
+                                 self->trickle(sent + 1, end);
+                             });
+        });
     }
 
     void writeBody(std::size_t bodyPart) {

@@ -355,6 +355,15 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(bodyOf(r).substr(0, 2), "\xFF\xD8");
                       EXPECT_FALSE(jpegHeader(bodyOf(r)));
                   }},
+        FaultCase{"extraneous-jpeg@video", "/arc/video?jpeg",
+                  [](const Reply& r) {
+                      const std::string body = bodyOf(r);
+                      const auto sos = body.find("\xFF\xDA");
+                      ASSERT_NE(sos, std::string::npos);
+                      EXPECT_EQ(body.substr(sos - 4, 4), "\x01\x02\x03\x04");
+                      EXPECT_TRUE(jpegHeader(body));
+                  }},
+        FaultCase{"trickle:1000@video", "/arc/video?jpeg", [](const Reply& r) { EXPECT_EQ(r.trickleMs, 1000); }},
         FaultCase{"latency:250", "/arc/", [](const Reply& r) { EXPECT_EQ(r.latencyMs, 250); }},
         FaultCase{"stall:100@scripts", "/arc/", [](const Reply& r) { EXPECT_EQ(r.stallMs, 100); }},
         FaultCase{"drop@info", "/arc/video?info", [](const Reply& r) { EXPECT_TRUE(r.drop); }},
@@ -367,7 +376,7 @@ TEST_F(Handler, SourceFaultsApplyToTheirEndpointsOnly) {
 
 TEST(SimFaultOption, RejectsWhatItDoesNotKnow) {
     for (const char* bad : {"status", "status:abc", "status:42", "latency:-1", "drop:1", "nonsense", "status:500@nowhere",
-                            "content-type", "status:100"})
+                            "content-type", "status:100", "trickle", "trickle:0"})
         EXPECT_THROW(parseFaultOption(bad), std::invalid_argument) << bad;
     EXPECT_EQ(parseFaultOption("stall:5@video,info").endpoints,
               static_cast<unsigned>(Endpoint::Video) | static_cast<unsigned>(Endpoint::Info));

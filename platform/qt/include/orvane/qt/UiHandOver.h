@@ -28,14 +28,14 @@ inline std::atomic<unsigned>& handOverFence()
 } // namespace detail
 
 // On the posting thread, after writing what a queued call will read and before posting it.
-inline void PublishForQueuedCall()
+inline void publishForQueuedCall()
 {
     detail::handOverFence().fetch_add(1, std::memory_order_release);
 }
 
 // First thing in the body of a queued call, before it reads anything the poster left (its
 // captures included).
-inline void AcceptQueuedCall()
+inline void acceptQueuedCall()
 {
     (void)detail::handOverFence().load(std::memory_order_acquire);
 }
@@ -48,7 +48,7 @@ template <class F>
 class QueuedCall {
 public:
     explicit QueuedCall(F f) : m_f(std::move(f)) {}
-    QueuedCall(QueuedCall&& other) noexcept : m_f(std::move(other.m_f)) { PublishForQueuedCall(); }
+    QueuedCall(QueuedCall&& other) noexcept : m_f(std::move(other.m_f)) { publishForQueuedCall(); }
     QueuedCall(const QueuedCall&) = delete;
     QueuedCall& operator=(const QueuedCall&) = delete;
     QueuedCall& operator=(QueuedCall&&) = delete;
@@ -56,7 +56,7 @@ public:
 
     void operator()()
     {
-        AcceptQueuedCall();
+        acceptQueuedCall();
         m_f();
     }
 
@@ -69,7 +69,7 @@ private:
 // Queues `call` to run on the thread that owns `receiver` (dropped with the receiver if it goes
 // first). False when it could not be posted.
 template <class F>
-bool PostToThreadOf(QObject* receiver, F call)
+bool postToThreadOf(QObject* receiver, F call)
 {
     return QMetaObject::invokeMethod(receiver, detail::QueuedCall<F>(std::move(call)), Qt::QueuedConnection);
 }
@@ -119,7 +119,7 @@ void runOnUiThreadAndWait(QObject* window, Step&& step)
     };
     auto state = std::make_shared<HandOver>();
     auto* stepPointer = &step;
-    const bool posted = PostToThreadOf(
+    const bool posted = postToThreadOf(
         window,
         [finisher = Finisher(state), stepPointer] {
             HandOver& handOver = *finisher.state;

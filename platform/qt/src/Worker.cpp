@@ -1,0 +1,132 @@
+#include "orvane/qt/Worker.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "orvane/HttpClient.h"
+#include "orvane/qt/UiHandOver.h"
+
+namespace orvane::qt {
+
+void WorkerControl::requestStop()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_stop.load())
+            m_stopAt.store(std::chrono::steady_clock::now().time_since_epoch().count());
+        m_stop.store(true);
+    }
+    m_wake.notify_all();
+}
+
+void WorkerControl::abortRequest()
+{
+    requestStop();
+    const std::lock_guard lock(m_mutex);
+    m_aborted = true;
+    if (m_client)
+        m_client->Cancel();
+}
+
+bool WorkerControl::pause(std::chrono::milliseconds duration)
+{
+    const auto start = std::chrono::steady_clock::now();
+    bool stopped = false;
+    {
+        std::unique_lock lock(m_mutex);
+        stopped = m_wake.wait_for(lock, duration, [this] { return m_stop.load(); });
+    }
+    m_pausedNs += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    return !stopped;
+}
+
+WorkerControl::Connection::Connection(WorkerControl& control, HttpClient& client) : m_control(control)
+{
+    const std::lock_guard lock(m_control.m_mutex);
+    m_control.m_client = &client;
+    if (m_control.m_aborted)
+        client.Cancel();
+}
+
+WorkerControl::Connection::~Connection()
+{
+    const std::lock_guard lock(m_control.m_mutex);
+    m_control.m_client = nullptr;
+}
+
+Worker::Worker(QObject* parent) : QThread(parent) {}
+
+Worker::~Worker()
+{
+    requestStop();
+    if (!wait(QDeadlineTimer(std::chrono::duration_cast<std::chrono::milliseconds>(
+            m_control.stopRequestedAt() + kStopGrace - std::chrono::steady_clock::now()))))
+        abortRequest();
+    wait();
+    acceptQueuedCall(); // everything the thread touched, up to its finished()
+    m_body = nullptr;
+}
+
+void Worker::setBody(Body body)
+{
+    m_body = std::move(body);
+}
+
+void Worker::stop()
+{
+    requestStop();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        m_control.stopRequestedAt() + kStopGrace - std::chrono::steady_clock::now());
+    // Bound to this object: a worker freed meanwhile is not touched.
+    QTimer::singleShot(std::max(left, std::chrono::milliseconds(0)), this, [this] {
+        if (isRunning())
+            abortRequest();
+    });
+}
+
+void Worker::run()
+{
+    // Whoever frees this object after wait() reads what the thread left, finished() and the
+    // owners' queued notices of it included; QThread's own end-of-run handshake lives inside Qt.
+    // Connected here, after the owners, so it runs last among them.
+    connect(this, &QThread::finished, this, &Worker::publishEnd,
+            static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection));
+    if (m_body)
+        m_body(m_control);
+}
+
+void Worker::publishEnd()
+{
+    publishForQueuedCall();
+}
+
+void stopAndWaitServingEvents(const QList<Worker*>& workers)
+{
+    QList<QPointer<Worker>> pending;
+    for (Worker* worker : workers) {
+        worker->stop();
+        pending.append(worker);
+    }
+    const auto anyRunning = [&] {
+        return std::any_of(pending.begin(), pending.end(),
+                           [](const QPointer<Worker>& w) { return w && w->isRunning(); });
+    };
+    if (anyRunning()) {
+        // Events are served by hand rather than by a nested loop (see above). The timer wakes the
+        // wait now and then, as a worker may end between the look and the wait.
+        QTimer poll;
+        poll.start(20);
+        while (anyRunning())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+    }
+    for (const QPointer<Worker>& worker : pending)
+        if (worker)
+            worker->wait();
+}
+
+} // namespace orvane::qt
