@@ -49,9 +49,9 @@ endfunction()
 
 orvane_install_program(StateFlip MANPAGE stateflip/StateFlip.1)
 orvane_install_program(orvane-sim MANPAGE platform/server/orvane-sim.1)
-orvane_install_program(OrvaneDemo MENU_ENTRY)
-orvane_install_program(OrvaneVideo MENU_ENTRY)
-orvane_install_program(LiveHost MENU_ENTRY)
+orvane_install_program(OrvaneDemo MANPAGE orvanedemo/OrvaneDemo.1 MENU_ENTRY)
+orvane_install_program(OrvaneVideo MANPAGE orvanevideo/OrvaneVideo.1 MENU_ENTRY)
+orvane_install_program(LiveHost MANPAGE livehost/LiveHost.1 MENU_ENTRY)
 
 # LiveHost and its control share the runtime in lib/orvane-clients/; the control's registration
 # file is written beside the control's library at build time.
