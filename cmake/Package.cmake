@@ -1,6 +1,6 @@
 # `make package`: build/orvane-clients_<version>_amd64.deb with everything cmake --install puts
-# under /usr. Dependencies come from the binaries (dpkg-shlibdeps); the private runtime in
-# lib/orvane-clients is resolved inside the package.
+# under /usr. Dependencies come from the binaries (dpkg-shlibdeps, which finds the private
+# runtime in lib/orvane-clients through the programs' $ORIGIN run path).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${ORVANE_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -23,8 +23,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
-  ${CMAKE_BINARY_DIR}/_CPack_Packages/Linux/DEB/${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-Linux${CPACK_PACKAGING_INSTALL_PREFIX}/${ORVANE_PRIVATE_LIBDIR})
+# What a program built against the installed library needs besides it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libxml2-dev, pkg-config | cmake")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # Debian wants a copyright file and a compressed changelog in the package's documentation folder.
