@@ -171,8 +171,9 @@ TEST_F(InstalledTree, LiveHostWithoutItsControlsFolderSaysSo)
 {
     const fs::path copy = gScratch / "no-controls";
     fs::remove_all(copy);
+    fs::create_directories(copy / "bin");
     fs::create_directories(copy / "lib/orvane-clients");
-    fs::copy(gTree / "bin", copy / "bin", fs::copy_options::recursive);
+    fs::copy(gTree / "bin/LiveHost", copy / "bin");
     fs::copy(gTree / "lib/orvane-clients/libOrvaneCom.so", copy / "lib/orvane-clients");
     fs::copy(gTree / "lib/orvane-clients/controls", gScratch / "controls",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
