@@ -1,8 +1,12 @@
 # The front door: `make demo` and `make test` do all the set-up on a fresh Debian 12 machine.
-PRESET ?= default
-JOBS   ?= $(shell nproc)
+# PRESET picks the CMake preset of build, test and package (CI uses `ci`, warnings as errors);
+# ASAN_PRESET the one of test-asan and test-asan-core (CI uses `ci-asan`).
+PRESET      ?= default
+ASAN_PRESET ?= asan
+JOBS        ?= $(shell nproc)
 
-# Sanitizer runs: leak checking on, suppressions only for reports inside uninstrumented libraries.
+# Sanitizer runs: leak checking on, suppressions only for reports inside uninstrumented libraries
+# (the tests that run the embedded browser get their own file, see cmake/Sanitizers.cmake).
 SAN_DIR := $(CURDIR)/scripts/sanitizers
 export ASAN_OPTIONS  ?= detect_leaks=1:abort_on_error=0:strict_init_order=1
 export LSAN_OPTIONS  ?= suppressions=$(SAN_DIR)/lsan.supp:print_suppressions=0
@@ -13,7 +17,7 @@ export TSAN_OPTIONS  ?= suppressions=$(SAN_DIR)/tsan.supp:halt_on_error=0:second
 CORE_TARGETS := common_tests stateflip_tests stateflip_sim_tests StateFlip orvane-sim sim_tests
 CORE_TESTS   := ^(common\.|stateflip\.|sim_)
 
-.PHONY: all deps configure build test test-asan test-asan-core test-tsan demo bench fuzz clean
+.PHONY: all deps configure build test package test-asan test-asan-core test-tsan demo bench fuzz clean
 
 all: build
 
@@ -26,20 +30,25 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
+# Every test, the installed-tree and package tests included (they build the package themselves).
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)
 
+# build/orvane-clients_<version>_<arch>.deb
+package: build
+	@cmake --build --preset $(PRESET) --target package
+
 test-asan:
-	@$(MAKE) --no-print-directory test PRESET=asan
+	@$(MAKE) --no-print-directory test PRESET=$(ASAN_PRESET)
 
 test-tsan:
 	@$(MAKE) --no-print-directory test PRESET=tsan
 
-# What CI adds to `make test`: the windowless tests under AddressSanitizer + UBSan.
+# The windowless tests under AddressSanitizer + UBSan: a quicker check than test-asan.
 test-asan-core: deps
-	@cmake --preset asan >/dev/null
-	@cmake --build --preset asan -j $(JOBS) --target $(CORE_TARGETS)
-	@ctest --preset asan -j $(JOBS) -R '$(CORE_TESTS)'
+	@cmake --preset $(ASAN_PRESET) >/dev/null
+	@cmake --build --preset $(ASAN_PRESET) -j $(JOBS) --target $(CORE_TARGETS)
+	@ctest --preset $(ASAN_PRESET) -j $(JOBS) -R '$(CORE_TESTS)'
 
 demo: build
 	@scripts/demo

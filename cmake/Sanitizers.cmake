@@ -8,3 +8,29 @@ elseif(ORVANE_SANITIZE STREQUAL "thread")
 elseif(NOT ORVANE_SANITIZE STREQUAL "")
   message(FATAL_ERROR "ORVANE_SANITIZE must be empty, address or thread")
 endif()
+
+# Tests that run the embedded browser (Chromium inside Qt WebEngine, not built with the
+# sanitizers) need more allowance than the rest; `var` receives the ENVIRONMENT property for
+# gtest_discover_tests, empty in a plain build. ThreadSanitizer takes a single suppressions file,
+# so the browser's own lines are added to a copy of the common ones, for these tests only.
+set(ORVANE_SANITIZER_DIR ${PROJECT_SOURCE_DIR}/scripts/sanitizers)
+if(ORVANE_SANITIZE STREQUAL "thread")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${ORVANE_SANITIZER_DIR}/tsan.supp ${ORVANE_SANITIZER_DIR}/tsan-webengine.supp)
+  file(READ ${ORVANE_SANITIZER_DIR}/tsan.supp orvane_tsan_common)
+  file(READ ${ORVANE_SANITIZER_DIR}/tsan-webengine.supp orvane_tsan_webengine)
+  file(WRITE ${CMAKE_BINARY_DIR}/tsan-webengine.supp "${orvane_tsan_common}${orvane_tsan_webengine}")
+endif()
+function(orvane_webengine_test_environment var)
+  if(ORVANE_SANITIZE STREQUAL "address")
+    # Chromium frees objects through a base of another size; the check stays on for every
+    # other test.
+    set(${var} ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:new_delete_type_mismatch=0" PARENT_SCOPE)
+  elseif(ORVANE_SANITIZE STREQUAL "thread")
+    set(${var} ENVIRONMENT
+      "TSAN_OPTIONS=suppressions=${CMAKE_BINARY_DIR}/tsan-webengine.supp:halt_on_error=0:second_deadlock_stack=1"
+      PARENT_SCOPE)
+  else()
+    set(${var} "" PARENT_SCOPE)
+  endif()
+endfunction()

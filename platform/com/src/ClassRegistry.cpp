@@ -68,7 +68,9 @@ fs::path ClassRegistry::programControlsDir()
     const fs::path exe = fs::read_symlink("/proc/self/exe", error);
     if (error || !exe.is_absolute())
         throw ComError(E_UNEXPECTED, "Cannot find the program's own folder: " + error.message());
-    return exe.parent_path() / "controls";
+    // The same relative path in the build tree and wherever the programs are installed or
+    // unpacked: nothing depends on where the tree was built.
+    return (exe.parent_path() / ORVANE_CONTROLS_FROM_BINDIR).lexically_normal();
 }
 
 ComPtr<IUnknown> ClassRegistry::createInstance(REFCLSID clsid, REFIID iid) const

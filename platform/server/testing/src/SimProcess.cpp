@@ -34,7 +34,16 @@ struct Fd {
 
 std::string SimProcess::executablePath() { return ORVANE_SIM_EXECUTABLE; }
 
-SimProcess::SimProcess(std::vector<std::string> extraArgs) : m_args(std::move(extraArgs)) { start(); }
+SimProcess::SimProcess(std::vector<std::string> extraArgs) : SimProcess(executablePath(), std::move(extraArgs)) {}
+
+SimProcess::SimProcess(std::string executable, std::vector<std::string> extraArgs)
+    : m_executable(std::move(executable)), m_args(std::move(extraArgs)) {
+    start();
+}
+
+SimProcess SimProcess::fromExecutable(std::string executable, std::vector<std::string> extraArgs) {
+    return SimProcess(std::move(executable), std::move(extraArgs));
+}
 
 SimProcess::~SimProcess() { stop(); }
 
@@ -46,7 +55,7 @@ void SimProcess::start() {
         throw std::runtime_error(std::string("orvane-sim: pipe: ") + std::strerror(errno));
     Fd readEnd{fds[0]}, writeEnd{fds[1]};
 
-    const std::string exe = executablePath();
+    const std::string& exe = m_executable;
     std::vector<std::string> args{exe, "--listen", m_host + ":" + m_port};
     args.insert(args.end(), m_args.begin(), m_args.end());
     std::vector<char*> argv;

@@ -16,7 +16,7 @@ public:
     // `controlsDir` must be absolute.
     explicit ClassRegistry(std::filesystem::path controlsDir);
 
-    // The running program's own folder "controls" beside its executable.
+    // The running program's own controls folder, lib/orvane-clients/controls beside its bin folder.
     static std::filesystem::path programControlsDir();
 
     const std::filesystem::path& controlsDir() const { return m_controlsDir; }

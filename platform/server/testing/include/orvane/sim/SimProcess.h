@@ -12,6 +12,8 @@ namespace orvane::sim {
 class SimProcess final {
 public:
     explicit SimProcess(std::vector<std::string> extraArgs = {});
+    // Another orvane-sim than this build's, such as an installed one.
+    static SimProcess fromExecutable(std::string executable, std::vector<std::string> extraArgs = {});
     ~SimProcess();
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
@@ -27,6 +29,9 @@ public:
     static std::string executablePath();
 
 private:
+    SimProcess(std::string executable, std::vector<std::string> extraArgs);
+
+    std::string m_executable;
     std::vector<std::string> m_args;
     std::string m_host = "127.0.0.1";
     std::string m_port = "0";
