@@ -9,6 +9,7 @@
 #include "ArchiveUrls.h"
 #include "VideoFrame.h"
 #include "orvane/qt/AnsiText.h"
+#include "orvane/qt/WindowsFonts.h"
 #include "orvane/qt/UiHandOver.h"
 
 namespace orvanevideo {
@@ -45,8 +46,7 @@ void TCaptureForm::FormCreate()
 {
     setObjectName(QStringLiteral("CaptureForm"));
     setWindowTitle(QStringLiteral("CaptureForm"));
-    setAccessibleName(QStringLiteral("CaptureForm"));
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font = orvane::qt::WindowsFont(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     setFont(font);
     resize(392, 334);
@@ -62,7 +62,6 @@ void TCaptureForm::FormCreate()
     layout->addWidget(VideoFrame, 1);
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setAccessibleName(QStringLiteral("Status"));
     StatusBar->setSizeGripEnabled(false);
     layout->addWidget(StatusBar);
 
