@@ -301,11 +301,18 @@ TEST_F(FormTest, ScreenReaderReadsEachCaptionAsShown)
         auto* label = form->findChild<QLabel*>(QString::fromLatin1(name));
         EXPECT_EQ(nameOf(label), label->text()) << name;
     }
-    EXPECT_EQ(nameOf(form->findChild<QComboBox*>(QStringLiteral("ComboBox1"))), QStringLiteral("Показать окно №"));
+    // The drop-down list is read by its value; its label is read through the label relation.
+    QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(form->findChild<QComboBox*>(QStringLiteral("ComboBox1")));
+    ASSERT_NE(combo, nullptr);
+    bool labelled = false;
+    for (const auto& [label, relation] : combo->relations(QAccessible::Label))
+        labelled = labelled || label->object() == form->findChild<QLabel*>(QStringLiteral("Label2"));
+    EXPECT_TRUE(labelled);
     EXPECT_EQ(nameOf(form->findChild<QPushButton*>(QStringLiteral("Button1"))), QStringLiteral("Открыть"));
     for (QGroupBox* box : form->findChildren<QGroupBox*>()) {
-        if (!box->title().isEmpty())
+        if (!box->title().isEmpty()) {
             EXPECT_EQ(nameOf(box), box->title()) << box->objectName().toStdString();
+        }
     }
 }
 

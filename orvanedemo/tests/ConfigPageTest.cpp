@@ -103,10 +103,12 @@ struct ConfigFixture {
     // The text the browser shows now (empty when the page does not answer within a few seconds).
     QString pageText() const
     {
-        std::optional<QString> text;
-        browser()->page()->toPlainText([&text](const QString& t) { text = t; });
-        QTest::qWaitFor([&] { return text.has_value(); }, 5000);
-        return text.value_or(QString());
+        // Shared with the callback, which may come after a wait that gave up.
+        auto text = std::make_shared<std::optional<QString>>();
+        browser()->page()->toPlainText([text](const QString& t) { *text = t; });
+        if (!QTest::qWaitFor([&] { return text->has_value(); }, 5000))
+            return {};
+        return **text;
     }
     bool waitForPage(const char* expected) const
     {

@@ -16,6 +16,7 @@
 #include "UMainForm.h"
 #include "WindowLookup.h"
 
+using namespace orvanevideo;
 using orvanevideo::testkit::TestReply;
 using orvanevideo::testkit::TestServer;
 

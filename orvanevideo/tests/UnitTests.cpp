@@ -176,8 +176,9 @@ TEST(ArchiveDateText, ShortDateShowsTheYearInFourDigits)
     };
     for (const YearCase& c : cases) {
         const QString text = ArchiveDateTimeText({1969, 12, 31, 0, 0, 0, 0}, c.locale);
-        if (c.expected != nullptr)
+        if (c.expected != nullptr) {
             EXPECT_EQ(text, QString::fromLatin1(c.expected)) << c.locale.name().toStdString();
+        }
         EXPECT_TRUE(text.contains(QStringLiteral("1969"))) << text.toStdString();
         EXPECT_EQ(ArchiveDateTimeText({2024, 3, 14, 9, 5, 7, 0}, c.locale).count(QStringLiteral("2024")), 1)
             << c.locale.name().toStdString();

@@ -9,6 +9,7 @@
 #include "UCaptureForm.h"
 #include "UMainForm.h"
 
+using namespace orvanevideo;
 using namespace screens;
 
 namespace {
