@@ -24,7 +24,7 @@ void hostWindow(const Target& target)
     ComPtr<ILiveVideoAx> ax;
     form.control()->OleObject()->QueryInterface(IID_ILiveVideoAx, ax.receive());
     require(static_cast<bool>(ax), "live-video control");
-    const std::u16string server = (target.host + QLatin1Char(':') + target.port).toStdU16String();
+    const std::u16string server = QString(target.host + QLatin1Char(':') + target.port).toStdU16String();
     require(ax->SetServer(UniqueVariant::fromText(server).get()) == S_OK, "control's server");
     auto* combo = control<QComboBox>(&form, "ComboBox1");
     auto* open = control<QPushButton>(&form, "Button1");
