@@ -362,8 +362,8 @@ void TMainForm::UpdateActiveOrvaneService()
 
 void TMainForm::ConfigWebBrowserAuthenticationRequired(const QUrl& url, QAuthenticator* authenticator)
 {
-    // The page is fetched "with the browser's credentials": the browser asks, as a desktop browser
-    // does, and keeps what was accepted in its own memory for the rest of the run.
+    // The configuration page is the browser's own request, so the login is the browser's too: it
+    // asks as a desktop browser does and keeps what was accepted in its memory for the run.
     orvane::demo::LoginDialog dialog(url.authority(), authenticator->realm(), this);
     if (dialog.exec() == QDialog::Accepted) {
         authenticator->setUser(dialog.user());
