@@ -11,11 +11,14 @@
 #include <QShowEvent>
 
 #include <exception>
+#include <memory>
 
 #include "Anchors.h"
 #include "TandrilLiveVideoAx.h"
 #include "orvane/com/UserProfile.h"
 #include "orvane/com/Variant.h"
+#include "orvane/qt/ShutdownSignals.h"
+#include "orvane/qt/WindowsFonts.h"
 
 using namespace orvane::com;
 
@@ -28,11 +31,16 @@ UniqueVariant textVariant(const QString& text)
                             static_cast<std::size_t>(text.size())));
 }
 
+const QString kLabel1Text = QStringLiteral("Компонент Live Video ActiveX добавляется в среду разработки через меню "
+                                           "импорта компонентов ActiveX");
+const QString kLabel2Text = QStringLiteral("Показать окно №");
+
+// "MS Sans Serif", 11 pixels, as designed; where that face is missing, a stand-in face and size
+// with which the fixed captions keep their whole text.
 QFont formFont()
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    return font;
+    return orvane::qt::FittingWindowsFont(QStringLiteral("MS Sans Serif"), 11,
+                                          {{kLabel1Text, 600, true}, {kLabel2Text, 106, true}});
 }
 
 } // namespace
@@ -61,6 +69,14 @@ int RunLiveHost(const std::function<TForm1*()>& makeForm)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     form->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(form, &QObject::destroyed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // Ended from outside (kill, logout, Ctrl+C), the window closes as if the user closed it.
+    std::unique_ptr<orvane::qt::ShutdownSignals> shutdown;
+    try {
+        shutdown = std::make_unique<orvane::qt::ShutdownSignals>();
+        QObject::connect(shutdown.get(), &orvane::qt::ShutdownSignals::requested, form, &QWidget::close);
+    } catch (const std::exception& e) {
+        ShowErrorMessage(form, QString::fromUtf8(e.what()));
+    }
     form->show();
     const int code = QCoreApplication::exec();
     QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
@@ -95,16 +111,13 @@ TForm1::TForm1(QString settingsPath, const std::filesystem::path& controlsDir, Q
     QFont bold = font();
     bold.setBold(true);
 
-    Label1 = new QLabel(
-        QStringLiteral("Компонент Live Video ActiveX добавляется в среду разработки через меню "
-                       "импорта компонентов ActiveX"),
-        this);
+    Label1 = new QLabel(kLabel1Text, this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(bold);
     Label1->setGeometry(8, 8, 600, 13);
     Label1->setAccessibleName(Label1->text());
 
-    Label2 = new QLabel(QStringLiteral("Показать окно №"), this);
+    Label2 = new QLabel(kLabel2Text, this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(bold);
     Label2->setGeometry(8, 30, 106, 13);
@@ -156,7 +169,9 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::FormShow()
 {
-    if (QFileInfo::exists(m_settingsPath))
+    // Only a file is a settings file: a folder of that name is left alone here and makes the save
+    // at exit fail with the control's own message.
+    if (QFileInfo(m_settingsPath).isFile())
         TandrilLiveVideoAx1->LoadSettings(textVariant(m_settingsPath).get());
 }
 

@@ -14,6 +14,7 @@
 #include "HostResolver.h"
 #include "ResponseReader.h"
 #include "orvane/Numbers.h"
+#include "orvane/ServerUrl.h"
 
 namespace orvane {
 namespace asio = boost::asio;
@@ -32,12 +33,8 @@ struct Target {
     std::string Path;     // from the first "/" after the authority on, verbatim
 };
 
-Target splitUrl(std::string url) {
-    // A backslash in an identifier, which neither escaping touches, reaches the server as "/".
-    for (char& c : url) {
-        if (c == '\\')
-            c = '/';
-    }
+Target splitUrl(const std::string& builtUrl) {
+    const std::string url = WireUrl(builtUrl);
     const auto scheme = url.find("://");
     const std::size_t authorityStart = scheme == std::string::npos ? 0 : scheme + 3;
     const auto pathStart = url.find('/', authorityStart);

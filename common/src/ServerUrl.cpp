@@ -31,4 +31,12 @@ std::string BuildObjectUrl(const ServerEndpoint& endpoint, std::string_view esca
     return url;
 }
 
+std::string WireUrl(std::string url) {
+    for (char& c : url) {
+        if (c == '\\')
+            c = '/';
+    }
+    return url;
+}
+
 } // namespace orvane

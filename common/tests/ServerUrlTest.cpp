@@ -33,6 +33,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ObjectUrlTest, testing::Values(
             "http://h:1/m/ranges?begin=-5&end=7&interval=60000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ServerUrl, WireUrlTurnsOnlyBackslashesIntoSlashes) {
+    EXPECT_EQ(orvane::WireUrl("http://h:1/cams\\stairs/config"), "http://h:1/cams/stairs/config");
+    EXPECT_EQ(orvane::WireUrl("http://h:1/a%5Cb%2F%20c/video?jpeg"), "http://h:1/a%5Cb%2F%20c/video?jpeg");
+    EXPECT_EQ(orvane::WireUrl(""), "");
+}
+
 TEST(ServerUrl, ServerPath) {
     EXPECT_EQ(orvane::BuildServerUrl({"127.0.0.1", "3107"}, "/enum/all"),
               "http://127.0.0.1:3107/enum/all");

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <unistd.h>
 
 #include <cstdio>
@@ -199,8 +203,117 @@ TEST_F(FormTest, WindowAndControlsAsDesigned)
     EXPECT_EQ(form->findChild<QPushButton*>(QStringLiteral("Button1"))->text(), QStringLiteral("Открыть"));
     EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("Показать окно №"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Form1"));
-    EXPECT_EQ(form->font().family(), QStringLiteral("MS Sans Serif"));
-    EXPECT_EQ(form->font().pixelSize(), 11);
+    // "MS Sans Serif" 11 pixels where it is installed; else a stand-in that keeps every caption whole.
+    EXPECT_TRUE(form->font().families().contains(QStringLiteral("MS Sans Serif")));
+    EXPECT_GE(form->font().pixelSize(), 8);
+    EXPECT_LE(form->font().pixelSize(), 11);
+    for (const char* name : {"Label1", "Label2"}) {
+        auto* label = form->findChild<QLabel*>(QString::fromLatin1(name));
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width()) << name;
+    }
+}
+
+TEST_F(FormTest, SettingsPathThatIsAFolderIsNotLoadedAndItsSaveFailsClearly)
+{
+    ASSERT_TRUE(QDir().mkpath(settingsPath()));
+    {
+        BoxAnswerer answerer;
+        auto form = makeForm();
+        auto recorder = recorderOf(*form);
+        form->show();
+        form.reset();
+        EXPECT_FALSE(logOf(recorder).join(u'\n').contains(QStringLiteral("LoadSettings")));
+        EXPECT_TRUE(answerer.texts().isEmpty()) << answerer.texts().join(u'\n').toStdString();
+    }
+    // The real control refuses to write over a folder; its message names the path.
+    BoxAnswerer answerer;
+    {
+        TForm1 form(settingsPath(), ClassRegistry::programControlsDir());
+        form.show();
+    }
+    ASSERT_EQ(answerer.texts().size(), 1) << answerer.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(answerer.texts().front().contains(settingsPath())) << answerer.texts().front().toStdString();
+    EXPECT_TRUE(QFileInfo(settingsPath()).isDir());
+}
+
+// Run only as the child of the next test: the program's loop until a signal ends it, then the
+// calls the control saw.
+TEST_F(FormTest, DISABLED_ProgramRunsUntilSignalled)
+{
+    ComPtr<ICallRecorder> recorder;
+    const int code = RunLiveHost([&] {
+        auto* form = new TForm1(settingsPath(), kTestControls);
+        recorder = recorderOf(*form);
+        QTimer::singleShot(0, form, [] {
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+        });
+        return form;
+    });
+    std::printf("exit %d\n%s\n", code, logOf(recorder).join(u'\n').toUtf8().constData());
+}
+
+class EndedBySignal : public FormTest, public testing::WithParamInterface<int> {};
+
+TEST_P(EndedBySignal, ClosesTheWindowSoTheSettingsAreSaved)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=FormTest.DISABLED_ProgramRunsUntilSignalled")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray output;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            output += child.readAllStandardOutput();
+            return output.contains("shown\n");
+        },
+        30000))
+        << output.toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), GetParam()), 0);
+    const bool ended = child.waitForFinished(30000);
+    if (!ended)
+        child.kill();
+    ASSERT_TRUE(ended);
+    output += child.readAllStandardOutput();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("exit 0\n")) << output.toStdString();
+    EXPECT_TRUE(output.contains("SaveSettings VT_BSTR ")) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) {
+                             return std::string(info.param == SIGTERM ? "Term" : info.param == SIGINT ? "Int" : "Hup");
+                         });
+
+TEST_F(FormTest, ScreenReaderReadsEachCaptionAsShown)
+{
+    auto form = makeForm();
+    form->show();
+    const auto nameOf = [](QObject* object) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
+        return face != nullptr ? face->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(nameOf(form.get()), form->windowTitle());
+    for (const char* name : {"Label1", "Label2"}) {
+        auto* label = form->findChild<QLabel*>(QString::fromLatin1(name));
+        EXPECT_EQ(nameOf(label), label->text()) << name;
+    }
+    // The drop-down list is read by its value; its label is read through the label relation.
+    QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(form->findChild<QComboBox*>(QStringLiteral("ComboBox1")));
+    ASSERT_NE(combo, nullptr);
+    bool labelled = false;
+    for (const auto& [label, relation] : combo->relations(QAccessible::Label))
+        labelled = labelled || label->object() == form->findChild<QLabel*>(QStringLiteral("Label2"));
+    EXPECT_TRUE(labelled);
+    EXPECT_EQ(nameOf(form->findChild<QPushButton*>(QStringLiteral("Button1"))), QStringLiteral("Открыть"));
+    for (QGroupBox* box : form->findChildren<QGroupBox*>()) {
+        if (!box->title().isEmpty()) {
+            EXPECT_EQ(nameOf(box), box->title()) << box->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(FormTest, EachPressPassesTheNumberAsInteger)

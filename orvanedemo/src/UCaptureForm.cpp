@@ -81,7 +81,6 @@ TCaptureForm::TCaptureForm(QWidget* owner, std::shared_ptr<const orvane::demo::P
 
     ImageGroupBox = new QGroupBox(QStringLiteral("Image"), this);
     ImageGroupBox->setObjectName(QStringLiteral("ImageGroupBox"));
-    ImageGroupBox->setAccessibleName(QStringLiteral("Image"));
     ImageGroupBox->setGeometry(344, 8, 320, 240);
     Image = new ScaledImage(ImageGroupBox);
     Image->setObjectName(QStringLiteral("Image"));
@@ -90,7 +89,6 @@ TCaptureForm::TCaptureForm(QWidget* owner, std::shared_ptr<const orvane::demo::P
 
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setAccessibleName(QStringLiteral("Status"));
     StatusBar->setSizeGripEnabled(false);
     StatusBar->setGeometry(0, 250, 670, 22);
 

@@ -1,5 +1,6 @@
 #include "UMainForm.h"
 
+#include <QAuthenticator>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,8 +20,10 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "LoginDialog.h"
 #include "RequestSetup.h"
 #include "ServiceRowActions.h"
 #include "ServiceUrls.h"
@@ -191,7 +195,6 @@ void TMainForm::BuildControls()
     columns->addWidget(configGroup, 1);
     setCentralWidget(central);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
-    statusBar()->setAccessibleName(QStringLiteral("Status"));
     statusBar()->setSizeGripEnabled(false);
 
     setFixedSize(960, 640);
@@ -205,7 +208,10 @@ void TMainForm::BuildControls()
 
     connect(ConnectButton, &QPushButton::clicked, this, [this] { ConnectButtonClick(ConnectButton); });
     HostEdit->installEventFilter(this);
-    connect(ServicesView, &QTreeWidget::itemClicked, this, [this] { ServicesViewClick(); });
+    // The tree's click is any click in it: on a row, an expander or empty space.
+    ServicesView->viewport()->installEventFilter(this);
+    connect(ConfigWebBrowser->page(), &QWebEnginePage::authenticationRequired, this,
+            &TMainForm::ConfigWebBrowserAuthenticationRequired);
     connect(NameRButton, &QRadioButton::clicked, this, &TMainForm::NameRButtonClick);
     connect(MonikerRButton, &QRadioButton::clicked, this, &TMainForm::MonikerRButtonClick);
     connect(ExCheckBox, &QCheckBox::clicked, this, &TMainForm::ExCheckBoxClick);
@@ -226,6 +232,11 @@ void TMainForm::FormCreate()
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == ServicesView->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // Runs before the view's own release handling; the press has already chosen the row.
+        ServicesViewClick();
+    }
     if (watched == HostEdit && event->type() == QEvent::KeyPress) {
         const QString typed = static_cast<QKeyEvent*>(event)->text();
         if (typed.size() == 1)
@@ -347,10 +358,26 @@ void TMainForm::UpdateActiveOrvaneService()
     const bool extended = ExCheckBox->isChecked();
     try {
         SetStatusText(QString::fromLatin1(orvane::demo::BuildCaptureUrl(*m_activeService, byMoniker, extended)));
-        ConfigWebBrowser->setUrl(
-            QUrl(QString::fromLatin1(orvane::demo::BuildConfigUrl(*m_activeService, byMoniker, extended))));
+        // The built address is escaped already: the browser gets its bytes as they go on the wire,
+        // so it addresses the object exactly as the capture request does.
+        const std::string config =
+            orvane::WireUrl(orvane::demo::BuildConfigUrl(*m_activeService, byMoniker, extended));
+        ConfigWebBrowser->setUrl(QUrl::fromEncoded(QByteArray::fromStdString(config)));
     } catch (const std::exception& e) {
         SetStatusText(asText(e));
+    }
+}
+
+void TMainForm::ConfigWebBrowserAuthenticationRequired(const QUrl& url, QAuthenticator* authenticator)
+{
+    // The configuration page is the browser's own request, so the login is the browser's too: it
+    // asks as a desktop browser does and keeps what was accepted in its memory for the run.
+    orvane::demo::LoginDialog dialog(url.authority(), authenticator->realm(), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        authenticator->setUser(dialog.user());
+        authenticator->setPassword(dialog.password());
+    } else {
+        *authenticator = QAuthenticator(); // the browser then shows the server's own 401 page
     }
 }
 

@@ -7,12 +7,14 @@
 #include "OrvaneService.h"
 #include "ProxyTexts.h"
 
+class QAuthenticator;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QUrl;
 class QWebEngineView;
 class TCaptureForm;
 
@@ -38,6 +40,7 @@ public:
     void MonikerRButtonClick();
     void ExCheckBoxClick();
     void CaptureButtonClick();
+    void ConfigWebBrowserAuthenticationRequired(const QUrl& url, QAuthenticator* authenticator);
     void UpdateActiveOrvaneService();
 
     // The row object last clicked (not owned; its row owns it), or none.

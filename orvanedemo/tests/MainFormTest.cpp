@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 #include <QWebEngineView>
 
+#include <string_view>
+
 #include "StartupNotice.h"
 #include "support/GuiHelpers.h"
 #include "orvane/sim/SimProcess.h"
@@ -83,7 +85,8 @@ TEST(MainForm, StartsWithTheNoticeAndTheInitialControls)
                              "ConfigWebBrowser", "Image1", "StatusBar"}) {
         QWidget* w = f.control<QWidget>(name);
         ASSERT_NE(w, nullptr) << name;
-        EXPECT_FALSE(w->accessibleName().isEmpty()) << name;
+        // Only the status bar, whose text changes, leaves its name to what it shows.
+        EXPECT_EQ(w->accessibleName().isEmpty(), std::string_view(name) == "StatusBar") << name;
     }
 }
 

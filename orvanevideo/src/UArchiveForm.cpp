@@ -30,6 +30,7 @@
 #include "orvane/HttpClient.h"
 #include "orvane/Numbers.h"
 #include "orvane/qt/AnsiText.h"
+#include "orvane/qt/WindowsFonts.h"
 #include "orvane/qt/UiHandOver.h"
 
 namespace orvanevideo {
@@ -88,8 +89,7 @@ void TArchiveForm::FormCreate()
 {
     setObjectName(QStringLiteral("ArchiveForm"));
     setWindowTitle(QStringLiteral("ArchiveForm"));
-    setAccessibleName(QStringLiteral("ArchiveForm"));
-    QFont font(QStringLiteral("Times New Roman"));
+    QFont font = orvane::qt::WindowsFont(QStringLiteral("Times New Roman"));
     font.setPixelSize(13);
     font.setBold(true);
     setFont(font);
@@ -109,7 +109,6 @@ void TArchiveForm::FormCreate()
     m_actions->AddPlayback([this] { return m_worker; });
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setAccessibleName(QStringLiteral("Status"));
     StatusBar->setSizeGripEnabled(false);
 
     RangesGroupBox = new QGroupBox(QStringLiteral("Ranges"), this);

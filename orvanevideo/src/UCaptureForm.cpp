@@ -10,6 +10,7 @@
 #include "FrameActions.h"
 #include "VideoFrame.h"
 #include "orvane/qt/AnsiText.h"
+#include "orvane/qt/WindowsFonts.h"
 #include "orvane/qt/UiHandOver.h"
 
 namespace orvanevideo {
@@ -42,8 +43,7 @@ void TCaptureForm::FormCreate()
 {
     setObjectName(QStringLiteral("CaptureForm"));
     setWindowTitle(QStringLiteral("CaptureForm"));
-    setAccessibleName(QStringLiteral("CaptureForm"));
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font = orvane::qt::WindowsFont(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     setFont(font);
     resize(392, 334);
@@ -59,7 +59,6 @@ void TCaptureForm::FormCreate()
     layout->addWidget(VideoFrame, 1);
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setAccessibleName(QStringLiteral("Status"));
     StatusBar->setSizeGripEnabled(false);
     layout->addWidget(StatusBar);
 

@@ -27,6 +27,7 @@
 #include "VideoFrame.h"
 #include "orvane/Numbers.h"
 #include "orvane/qt/AnsiText.h"
+#include "orvane/qt/WindowsFonts.h"
 
 namespace orvanevideo {
 
@@ -75,7 +76,7 @@ void TMainForm::FormCreate(bool showNotice)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Orvane SDK Video Demo [Video Server and Archive Server]"));
-    QFont font(QStringLiteral("Times New Roman"));
+    QFont font = orvane::qt::WindowsFont(QStringLiteral("Times New Roman"));
     font.setPixelSize(13);
     font.setBold(true);
     setFont(font);
@@ -133,7 +134,6 @@ void TMainForm::FormCreate(bool showNotice)
 
     StatusBar = statusBar();
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setAccessibleName(QStringLiteral("Status"));
 
     connect(StartButton, &QPushButton::clicked, this, &TMainForm::StartButtonClick);
     connect(ShowButton, &QPushButton::clicked, this, &TMainForm::ShowButtonClick);

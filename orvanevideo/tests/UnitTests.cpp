@@ -161,6 +161,30 @@ TEST(ArchiveDateText, DateAloneAtMidnight)
     EXPECT_EQ(ArchiveDateTimeText({2024, 3, 14, 0, 0, 1, 0}, locale), QStringLiteral("14/03/2024 00:00:01"));
 }
 
+struct YearCase {
+    QLocale locale;
+    const char* expected;
+};
+
+TEST(ArchiveDateText, ShortDateShowsTheYearInFourDigits)
+{
+    const YearCase cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "12/31/1969"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "31/12/1969"},
+        {QLocale(QLocale::German, QLocale::Germany), "31.12.1969"},
+        {QLocale::c(), nullptr}, // whatever its order, the year in full
+    };
+    for (const YearCase& c : cases) {
+        const QString text = ArchiveDateTimeText({1969, 12, 31, 0, 0, 0, 0}, c.locale);
+        if (c.expected != nullptr) {
+            EXPECT_EQ(text, QString::fromLatin1(c.expected)) << c.locale.name().toStdString();
+        }
+        EXPECT_TRUE(text.contains(QStringLiteral("1969"))) << text.toStdString();
+        EXPECT_EQ(ArchiveDateTimeText({2024, 3, 14, 9, 5, 7, 0}, c.locale).count(QStringLiteral("2024")), 1)
+            << c.locale.name().toStdString();
+    }
+}
+
 // ---- request addresses ----
 
 TTandrilSource source(const char* moniker, const char* port = "3107")

@@ -19,4 +19,9 @@ std::string BuildServerUrl(const ServerEndpoint& endpoint, std::string_view path
 std::string BuildObjectUrl(const ServerEndpoint& endpoint, std::string_view escapedId,
                            std::string_view tail);
 
+// A built address as it goes on the wire: a backslash in an identifier, which neither escaping
+// touches, becomes "/" (URL parsers read it as a path separator; the HTTP client and the embedded
+// browser must both address the same object). Nothing else changes.
+std::string WireUrl(std::string url);
+
 } // namespace orvane

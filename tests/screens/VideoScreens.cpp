@@ -1,0 +1,68 @@
+// orvane-screens-video HOST PORT OUTDIR: OrvaneVideo's source list, a live view and an archive
+// window playing a range.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include "Screens.h"
+#include "UArchiveForm.h"
+#include "UCaptureForm.h"
+#include "UMainForm.h"
+
+using namespace orvanevideo;
+using namespace screens;
+
+namespace {
+
+QTreeWidgetItem* sourceRow(QTreeWidget* list, const char* state)
+{
+    return findRow(list, [state](QTreeWidgetItem* row) { return row->text(1) == QLatin1String(state); });
+}
+
+template <class Window>
+Window* newestWindow(QWidget* owner)
+{
+    const QList<Window*> windows = owner->findChildren<Window*>(Qt::FindDirectChildrenOnly);
+    require(!windows.isEmpty(), "new window");
+    return windows.back();
+}
+
+void videoWindows(const Target& target)
+{
+    TMainForm form(false);
+    form.show();
+    control<QLineEdit>(&form, "HostIPEdit")->setText(target.host);
+    control<QLineEdit>(&form, "HostPortEdit")->setText(target.port);
+    QTest::mouseClick(control<QPushButton>(&form, "StartButton"), Qt::LeftButton);
+    auto* list = control<QTreeWidget>(&form, "SourcesListView");
+    require(list->topLevelItemCount() > 0, "video sources");
+    clickRow(list, sourceRow(list, "Realtime"));
+    shoot(&form, target, "orvanevideo-main");
+
+    QTest::mouseClick(control<QPushButton>(&form, "ShowButton"), Qt::LeftButton);
+    auto* live = newestWindow<TCaptureForm>(&form);
+    auto* liveStatus = control<QStatusBar>(live, "StatusBar");
+    waitFor([&] { return liveStatus->currentMessage().contains(QStringLiteral("Done!")); }, "live frames");
+    shoot(live, target, "orvanevideo-live");
+    live->close();
+
+    clickRow(list, sourceRow(list, "Archive"));
+    QTest::mouseClick(control<QPushButton>(&form, "ShowButton"), Qt::LeftButton);
+    auto* archive = newestWindow<TArchiveForm>(&form);
+    QTest::mouseClick(control<QPushButton>(archive, "BuildButton"), Qt::LeftButton);
+    auto* ranges = control<QTreeWidget>(archive, "RangesListView");
+    require(ranges->topLevelItemCount() > 0, "archive ranges");
+    clickRow(ranges, ranges->topLevelItem(0));
+    QTest::mouseClick(control<QPushButton>(archive, "ShowButton"), Qt::LeftButton);
+    auto* archiveStatus = control<QStatusBar>(archive, "StatusBar");
+    waitFor([&] { return archiveStatus->currentMessage().contains(QStringLiteral("Done!")); }, "archive frames");
+    shoot(archive, target, "orvanevideo-archive");
+    archive->close();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return run(argc, argv, "OrvaneVideo", videoWindows);
+}
