@@ -116,7 +116,7 @@ void TVideoFrame::paintEvent(QPaintEvent* /*event*/)
             painter.drawImage(rect(), m_picture);
         } else {
             if (m_scaledKey != m_picture.cacheKey() || m_scaled.size() != target) {
-                m_scaled = m_picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                m_scaled = m_picture.scaled(target, Qt::IgnoreAspectRatio, Qt::FastTransformation);
                 m_scaledKey = m_picture.cacheKey();
             }
             painter.drawImage(rect(), m_scaled);

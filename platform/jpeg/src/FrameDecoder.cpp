@@ -184,8 +184,10 @@ QImage FrameDecoder::fitExactly(const QImage& decoded, QSize area)
         target = newPicture(area);
     {
         QPainter painter(&target);
+        // Nearest pixels, as the windows have always stretched their pictures: after the DCT scale
+        // the factor left is below two, and a smoothing filter would cost about what the smaller
+        // scale saved in decoding.
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRect(QPoint(0, 0), area), decoded);
     }
     m_fitSpare = std::move(m_fitCurrent);

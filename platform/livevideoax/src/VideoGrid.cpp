@@ -259,7 +259,7 @@ void VideoGrid::paintEvent(QPaintEvent*)
                 painter.drawImage(target, p.Frame);
             } else {
                 if (p.ScaledKey != p.Frame.cacheKey() || p.Scaled.size() != device) {
-                    p.Scaled = p.Frame.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                    p.Scaled = p.Frame.scaled(device, Qt::IgnoreAspectRatio, Qt::FastTransformation);
                     p.ScaledKey = p.Frame.cacheKey();
                 }
                 painter.drawImage(target, p.Scaled);
