@@ -267,12 +267,15 @@ void TMainForm::ClearSources()
     }
 }
 
-void TMainForm::ShowButtonClick()
+const TTandrilSource* TMainForm::SelectedSource() const
 {
     const QList<QTreeWidgetItem*> selected = SourcesListView->selectedItems();
-    if (selected.isEmpty())
-        return;
-    const TTandrilSource* source = sourceRow(selected.first())->Source.get();
+    return selected.isEmpty() ? nullptr : sourceRow(selected.first())->Source.get();
+}
+
+void TMainForm::ShowButtonClick()
+{
+    const TTandrilSource* source = SelectedSource();
     if (!source)
         return;
     if (source->Kind == TTandrilSource::kRealtime) {
@@ -288,10 +291,7 @@ void TMainForm::ShowButtonClick()
 
 void TMainForm::ShowLiveClick()
 {
-    const QList<QTreeWidgetItem*> selected = SourcesListView->selectedItems();
-    if (selected.isEmpty())
-        return;
-    const TTandrilSource* source = sourceRow(selected.first())->Source.get();
+    const TTandrilSource* source = SelectedSource();
     if (!source)
         return;
     // An archive source serves live frames at the same address as a realtime one.

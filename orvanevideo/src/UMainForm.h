@@ -51,6 +51,8 @@ private:
     void SourcesListViewSelectItem(QTreeWidgetItem* item, bool selected);
     void SourcesListViewDeletion(QTreeWidgetItem* item);
     void SelectionChanged();
+    // The record of the selected row, if it has one.
+    const TTandrilSource* SelectedSource() const;
     void ClearSources();
     void SetStatus(const QString& text);
     // Host, port, login and password as the fields hold them now (no time-out).

@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include "AccessibleText.h"
 #include "TestJpeg.h"
 #include "TestServer.h"
 #include "UArchiveForm.h"
@@ -19,30 +20,6 @@
 using namespace orvanevideo;
 using orvanevideo::testkit::TestReply;
 using orvanevideo::testkit::TestServer;
-
-namespace {
-
-QString accessibleName(QObject* object)
-{
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
-    return face != nullptr ? face->text(QAccessible::Name) : QStringLiteral("<no accessible interface>");
-}
-
-// The window's title, every status line and every group caption reach the reader as shown.
-void expectShownTextsRead(QWidget* window)
-{
-    EXPECT_EQ(accessibleName(window), window->windowTitle());
-    const QList<QStatusBar*> bars = window->findChildren<QStatusBar*>();
-    EXPECT_FALSE(bars.isEmpty());
-    for (QStatusBar* bar : bars) {
-        EXPECT_FALSE(bar->currentMessage().isEmpty());
-        EXPECT_EQ(accessibleName(bar), bar->currentMessage()) << bar->objectName().toStdString();
-    }
-    for (QGroupBox* box : window->findChildren<QGroupBox*>())
-        EXPECT_EQ(accessibleName(box), box->title()) << box->objectName().toStdString();
-}
-
-} // namespace
 
 TEST(Accessibility, EveryWindowReadsItsStatusAndCaptionAsShown)
 {
@@ -58,22 +35,22 @@ TEST(Accessibility, EveryWindowReadsItsStatusAndCaptionAsShown)
     TMainForm main(false);
     control<QLineEdit>(&main, "HostPortEdit")->setText(QString::fromStdString(server.port()));
     QTest::mouseClick(control<QPushButton>(&main, "StartButton"), Qt::LeftButton);
-    expectShownTextsRead(&main);
-    EXPECT_EQ(accessibleName(control<QPushButton>(&main, "StartButton")), "Search for video sources");
+    orvane::testing::expectShownTextsRead(&main, true);
+    EXPECT_EQ(orvane::testing::accessibleName(control<QPushButton>(&main, "StartButton")), "Search for video sources");
 
     TCaptureForm live(nullptr);
     live.show();
     live.SetSource(makeSource("127.0.0.1", server.port(), "cam", TTandrilSource::kRealtime, "Video\\Cameras\\Lobby"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return statusOf(&live).contains("Done!"); }, 10000)) << statusOf(&live).toStdString();
-    expectShownTextsRead(&live);
-    EXPECT_EQ(accessibleName(&live), "Video\\Cameras\\Lobby");
+    orvane::testing::expectShownTextsRead(&live, true);
+    EXPECT_EQ(orvane::testing::accessibleName(&live), "Video\\Cameras\\Lobby");
 
     TArchiveForm archive(nullptr);
     archive.show();
     archive.SetSource(makeSource("127.0.0.1", server.port(), "cam", TTandrilSource::kArchive, "Video\\Archive\\Yard"));
     QTest::mouseClick(control<QPushButton>(&archive, "BuildButton"), Qt::LeftButton);
     EXPECT_TRUE(statusOf(&archive).startsWith("Building Ranges ... Done!")) << statusOf(&archive).toStdString();
-    expectShownTextsRead(&archive);
-    EXPECT_EQ(accessibleName(&archive), "Video\\Archive\\Yard");
-    EXPECT_EQ(accessibleName(control<QPushButton>(&archive, "BuildButton")), "Build");
+    orvane::testing::expectShownTextsRead(&archive, true);
+    EXPECT_EQ(orvane::testing::accessibleName(&archive), "Video\\Archive\\Yard");
+    EXPECT_EQ(orvane::testing::accessibleName(control<QPushButton>(&archive, "BuildButton")), "Build");
 }
