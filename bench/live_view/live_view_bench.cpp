@@ -171,8 +171,9 @@ int windows(const TTandrilSource& source, int count, double seconds, QSize frame
     loop.exec();
     tick.stop();
     const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    std::printf("fps=%.2f latency_ms=%.2f\n", static_cast<double>(frames() - before) / elapsed,
-                static_cast<double>(worstNs) / 1e6);
+    const auto* picture = forms.front()->findChild<QWidget*>(QStringLiteral("VideoFrame"));
+    std::printf("fps=%.2f latency_ms=%.2f picture=%dx%d\n", static_cast<double>(frames() - before) / elapsed,
+                static_cast<double>(worstNs) / 1e6, picture->width(), picture->height());
     forms.clear();
     return 0;
 }
