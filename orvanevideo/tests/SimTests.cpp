@@ -175,8 +175,9 @@ void expectBoundedClose(const std::string& port, const SimProcess& rangesSim)
     list->setCurrentItem(list->topLevelItem(0));
     archive->ShowButtonClick();
     const QString connecting = QStringLiteral("Connecting to video source ....");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return statusOf(live) == connecting && statusOf(archive) == connecting; },
-                                kWaitMs));
+    // Both workers have begun (a silent listener's connect may have timed out and begun again).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusOf(live).startsWith(connecting) &&
+                                             statusOf(archive).startsWith(connecting); }, kWaitMs));
     QTest::qWait(300); // into the answer (the test holds as well if a request has not begun)
     const auto start = std::chrono::steady_clock::now();
     form->close();

@@ -486,11 +486,11 @@ TEST_F(ArchiveFixture, PauseAsksForNothingAndStepsAskForTheNeighbours)
     QTest::mouseClick(frame, Qt::LeftButton); // the keys are the picture's once it has the focus
     QTest::keyClick(frame, Qt::Key_Space);
     ASSERT_TRUE(window.CurrentWorker()->Paused());
-    // The frame on show once the request under way is answered.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return statusOf(&window).endsWith(
-        QStringLiteral("Frame %1.").arg(framesAsked(server, prefix).size() - 1)); }, kWaitMs));
+    // A request the worker had already begun is answered and shown; none follows.
+    QTest::qWait(500);
     const std::size_t asked = framesAsked(server, prefix).size();
     const int shown = static_cast<int>(asked) - 1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusOf(&window).endsWith(QStringLiteral("Frame %1.").arg(shown)); }, kWaitMs));
     QTest::qWait(1000); // a second of pause: nothing asked
     EXPECT_EQ(framesAsked(server, prefix).size(), asked);
 
