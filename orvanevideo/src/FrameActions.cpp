@@ -15,6 +15,23 @@
 
 namespace orvanevideo {
 
+namespace {
+
+// Whole or not at all: a failed write leaves no half frame behind.
+bool writeFrame(const QString& path, const std::string& bytes, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        !file.commit()) {
+        *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 TFrameActions::TFrameActions(QWidget* window, TVideoFrame* frame, bool windowWide,
                              std::function<QString()> proposedName)
     : QObject(window), m_window(window), m_frame(frame), m_windowWide(windowWide),
@@ -79,14 +96,7 @@ bool TFrameActions::SaveFrameTo(const QString& path, QString* error) const
         *error = QStringLiteral("There is no frame to save.");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.commit()) {
-        *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return writeFrame(path, bytes, error);
 }
 
 void TFrameActions::SaveFrame()
@@ -100,12 +110,9 @@ void TFrameActions::SaveFrame()
                                                       QStringLiteral("JPEG pictures (*.jpg)"));
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.commit())
-        QMessageBox::warning(m_window, QStringLiteral("Save frame"),
-                             QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    QString error;
+    if (!writeFrame(path, bytes, &error))
+        QMessageBox::warning(m_window, QStringLiteral("Save frame"), error);
 }
 
 void TFrameActions::CopyPicture()

@@ -149,18 +149,16 @@ QImage FrameDecoder::decode(std::string_view body, QSize area, Fit fit)
     return decoded;
 }
 
-QImage FrameDecoder::decodeCovering(std::string_view body, QSize area, bool keepAspect, QSize& fitTo)
+void FrameDecoder::decodeTo(std::string_view body, QSize& area, bool keepAspect, QImage& target)
 {
     State& state = *m_state;
-    fitTo = area;
     if (const char* error = state.readHeader(reinterpret_cast<const unsigned char*>(body.data()),
-                                             static_cast<unsigned long>(body.size()), fitTo, keepAspect))
+                                             static_cast<unsigned long>(body.size()), area, keepAspect))
         fail(error);
     const QSize size(static_cast<int>(state.info.output_width), static_cast<int>(state.info.output_height));
-    // The spare is written only when this decoder holds its one reference, so no picture that is
-    // still on show changes under its holder.
-    QImage target = std::move(m_spare);
-    if (target.size() != size || !target.isDetached()) {
+    // A picture is written only when its holder here has the one reference, so no picture that
+    // is still on show changes under anyone else.
+    if (target.size() != size || target.format() != QImage::Format_RGB32 || !target.isDetached()) {
         try {
             target = newPicture(size);
         } catch (...) {
@@ -168,9 +166,19 @@ QImage FrameDecoder::decodeCovering(std::string_view body, QSize area, bool keep
             throw;
         }
     }
-    if (const char* error = state.decompress(target.bits(), static_cast<std::size_t>(target.bytesPerLine()))) {
-        m_spare = std::move(target);
+    if (const char* error = state.decompress(target.bits(), static_cast<std::size_t>(target.bytesPerLine())))
         fail(error);
+}
+
+QImage FrameDecoder::decodeCovering(std::string_view body, QSize area, bool keepAspect, QSize& fitTo)
+{
+    fitTo = area;
+    QImage target = std::move(m_spare);
+    try {
+        decodeTo(body, fitTo, keepAspect, target);
+    } catch (...) {
+        m_spare = std::move(target);
+        throw;
     }
     m_spare = std::move(m_current);
     m_current = target;
@@ -197,22 +205,8 @@ QImage FrameDecoder::fitExactly(const QImage& decoded, QSize area)
 
 void FrameDecoder::decodeInto(std::string_view body, QImage& into)
 {
-    State& state = *m_state;
     QSize fullSize;
-    if (const char* error = state.readHeader(reinterpret_cast<const unsigned char*>(body.data()),
-                                             static_cast<unsigned long>(body.size()), fullSize, false))
-        fail(error);
-    const QSize size(static_cast<int>(state.info.output_width), static_cast<int>(state.info.output_height));
-    if (into.size() != size || into.format() != QImage::Format_RGB32 || !into.isDetached()) {
-        try {
-            into = newPicture(size);
-        } catch (...) {
-            jpeg_abort_decompress(&state.info);
-            throw;
-        }
-    }
-    if (const char* error = state.decompress(into.bits(), static_cast<std::size_t>(into.bytesPerLine())))
-        fail(error);
+    decodeTo(body, fullSize, false, into);
 }
 
 QImage decodeJpeg(std::string_view body)

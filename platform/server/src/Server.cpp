@@ -145,21 +145,15 @@ private:
         std::size_t bodyPart = m_head ? 0 : bodySize;
         if (m_reply.drop)
             bodyPart = bodySize / 2;
-        if (m_reply.trickleMs > 0) {
+        if (m_reply.trickleMs > 0 || m_reply.stallMs > 0) {
+            // The head alone first; the body follows late (stall) or a byte at a time (trickle).
             return net::async_write(m_socket, net::buffer(m_headText),
                                     [self = shared_from_this(), bodyPart](beast::error_code ec, std::size_t) {
                                         self->touch();
                                         if (ec)
                                             return self->close();
-                                        self->trickle(0, bodyPart);
-                                    });
-        }
-        if (m_reply.stallMs > 0) {
-            return net::async_write(m_socket, net::buffer(m_headText),
-                                    [self = shared_from_this(), bodyPart](beast::error_code ec, std::size_t) {
-                                        self->touch();
-                                        if (ec)
-                                            return self->close();
+                                        if (self->m_reply.trickleMs > 0)
+                                            return self->trickle(0, bodyPart);
                                         self->m_timer.expires_after(std::chrono::milliseconds(self->m_reply.stallMs));
                                         self->m_faultWait = true;
                                         self->m_timer.async_wait([self, bodyPart](beast::error_code) {

@@ -39,6 +39,9 @@ public:
 
 private:
     struct State;
+    // Reads the header, settles the size (area becomes the size to fit to), and decodes into
+    // target, which is replaced when it does not fit or is shared.
+    void decodeTo(std::string_view body, QSize& area, bool keepAspect, QImage& target);
     QImage decodeCovering(std::string_view body, QSize area, bool keepAspect, QSize& fitTo);
     QImage fitExactly(const QImage& decoded, QSize area);
 
