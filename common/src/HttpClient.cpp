@@ -315,7 +315,7 @@ struct HttpClient::Impl final : detail::ByteSource {
             close();
         if (head.Status < 200 || head.Status > 299) {
             into.Body.clear();
-            throw Error(head.StatusLine);
+            throw HttpStatusError(head.Status, head.StatusLine);
         }
         into.ContentType = head.ContentType;
     }

@@ -21,12 +21,16 @@ using orvane::testing::ScriptedServer;
 struct Outcome {
     orvane::ServerResponse response;
     std::string error;
+    int status = 0; // of an answer outside 200-299
 };
 
 Outcome get(orvane::HttpClient& client, const std::string& url) {
     Outcome out;
     try {
         out.response = client.Get(url);
+    } catch (const orvane::HttpStatusError& e) {
+        out.error = e.what();
+        out.status = e.status();
     } catch (const orvane::Error& e) {
         out.error = e.what();
     }
@@ -138,6 +142,9 @@ TEST_P(AnswerTest, Reads) {
     orvane::HttpClient client(quick(2000));
     const Outcome out = get(client, server.base() + "/x");
     EXPECT_EQ(out.error, c.error);
+    // Only an answer's status line carries a number a caller can act on.
+    const bool statusLine = c.error.rfind("HTTP/1.", 0) == 0;
+    EXPECT_EQ(out.status, statusLine ? std::stoi(c.error.substr(9, 3)) : 0);
     if (c.error.empty()) {
         EXPECT_EQ(out.response.Body, c.body);
         EXPECT_EQ(out.response.ContentType, c.contentType);

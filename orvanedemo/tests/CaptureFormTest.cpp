@@ -181,8 +181,10 @@ TEST(CaptureForm, FailureEndsPollingUntilTheWindowIsClosed)
     CaptureFixture f;
     f.form->Capture(objectUrl(sim, "cam-500/video?jpeg"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.form->Thread()->isFinished(); }, 15000));
-    QTRY_COMPARE_WITH_TIMEOUT(f.form->StatusText(),
-                              QStringLiteral("Connecting To server ... Failed! HTTP/1.1 500 Internal Server Error"), 5000);
+    // QTRY_* macros report to QtTest, not to this suite: a bounded wait and a check of our own.
+    const QString failed = QStringLiteral("Connecting To server ... Failed! HTTP/1.1 500 Internal Server Error");
+    QTest::qWaitFor([&] { return f.form->StatusText() == failed; }, 5000);
+    EXPECT_EQ(f.form->StatusText(), failed);
 
     f.form->Capture(objectUrl(sim, "cam%201/video?jpeg")); // an ended worker is not restarted
     EXPECT_TRUE(f.form->Thread()->isFinished());
@@ -203,7 +205,8 @@ TEST(CaptureForm, StoppedServerEndsPollingWithTheConnectionError)
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.shown > 0; }, 15000));
     sim.stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.form->Thread()->isFinished(); }, 15000));
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->StatusText().startsWith("Connecting To server ... Failed! "), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.form->StatusText().startsWith("Connecting To server ... Failed! "); }, 5000))
+        << f.form->StatusText().toStdString();
 }
 
 TEST(CaptureForm, CloseWaitsForTheRequestInFlightAndStillShowsItsResponse)

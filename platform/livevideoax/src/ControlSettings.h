@@ -20,6 +20,8 @@ struct ControlSettings {
     std::set<int> PlayingWindows;
     bool Record = false;
     bool MotionDetector = false;
+    int Layout = 16; // cells shown at once: 1, 4, 9 or 16
+    bool Maximised = false;
 
     friend bool operator==(const ControlSettings&, const ControlSettings&) = default;
 };

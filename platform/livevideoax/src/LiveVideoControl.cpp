@@ -1,12 +1,12 @@
 #include "LiveVideoControl.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstring>
 #include <exception>
 
 #include "ControlSettings.h"
+#include "Snapshot.h"
 #include "VideoGrid.h"
 
 using namespace orvane::com;
@@ -259,15 +259,17 @@ HRESULT LiveVideoControl::Snapshot(VARIANT path)
     const QString file = textOf(path);
     if (file.isEmpty() || !QFileInfo(file).isAbsolute())
         return fail(E_INVALIDARG, QStringLiteral("Snapshot needs an absolute file path"));
-    const std::string& frame = grid().selectedFrameBytes();
-    if (frame.empty())
-        return fail(E_FAIL, QStringLiteral("The selected window shows no picture"));
-    // The frame as the camera sent it: saving it again as JPEG would only lose detail.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(frame.data(), static_cast<qint64>(frame.size())) != static_cast<qint64>(frame.size()) ||
-        !out.commit())
-        return fail(STG_E_WRITEFAULT, QStringLiteral("Cannot write %1: %2").arg(file, out.errorString()));
+    std::string frame;
+    try {
+        frame = grid().snapshotBytes(grid().settings().SelectedWindow);
+    } catch (const std::exception& e) {
+        return fail(E_FAIL, QString::fromUtf8(e.what()));
+    }
+    try {
+        writeSnapshot(frame, file);
+    } catch (const std::exception& e) {
+        return fail(STG_E_WRITEFAULT, QString::fromUtf8(e.what()));
+    }
     return S_OK;
 }
 

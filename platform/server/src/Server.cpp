@@ -38,6 +38,14 @@ bool isParseError(const beast::error_code& ec) {
 // the session lives as long as an operation of it is pending. A watchdog closes it after
 // kIdleTimeout without progress (reading or writing); it is re-armed only when it fires, which
 // keeps timer system calls off the per-request path.
+// Log lines carry the time since the server started, so that a client's retry pattern can be
+// read off the log.
+const auto kStarted = std::chrono::steady_clock::now();
+
+double secondsSinceStart() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - kStarted).count();
+}
+
 class Session final : public std::enable_shared_from_this<Session> {
 public:
     Session(tcp::socket&& socket, RequestHandler& handler, bool log)
@@ -104,8 +112,9 @@ private:
         m_head = req.method() == http::verb::head;
         m_reply = m_handler.handle(request);
         if (m_log)
-            std::fprintf(stderr, "orvane-sim: %s %s -> %d (%zu bytes)\n", request.method.c_str(),
-                         request.target.c_str(), m_reply.status, m_reply.body ? m_reply.body->size() : 0);
+            std::fprintf(stderr, "orvane-sim: %.3f %s %s -> %d (%zu bytes)\n", secondsSinceStart(),
+                         request.method.c_str(), request.target.c_str(), m_reply.status,
+                         m_reply.body ? m_reply.body->size() : 0);
         if (m_reply.latencyMs > 0) {
             m_timer.expires_after(std::chrono::milliseconds(m_reply.latencyMs));
             m_faultWait = true;

@@ -36,13 +36,18 @@ std::string SimProcess::executablePath() { return ORVANE_SIM_EXECUTABLE; }
 
 SimProcess::SimProcess(std::vector<std::string> extraArgs) : SimProcess(executablePath(), std::move(extraArgs)) {}
 
-SimProcess::SimProcess(std::string executable, std::vector<std::string> extraArgs)
-    : m_executable(std::move(executable)), m_args(std::move(extraArgs)) {
+SimProcess::SimProcess(std::string executable, std::vector<std::string> extraArgs, std::string logPath)
+    : m_executable(std::move(executable)), m_args(std::move(extraArgs)), m_logPath(std::move(logPath)) {
     start();
 }
 
 SimProcess SimProcess::fromExecutable(std::string executable, std::vector<std::string> extraArgs) {
     return SimProcess(std::move(executable), std::move(extraArgs));
+}
+
+SimProcess SimProcess::withLog(std::string logPath, std::vector<std::string> extraArgs) {
+    extraArgs.insert(extraArgs.begin(), "--log");
+    return SimProcess(executablePath(), std::move(extraArgs), std::move(logPath));
 }
 
 SimProcess::~SimProcess() { stop(); }
@@ -67,6 +72,8 @@ void SimProcess::start() {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, 1);
+    if (!m_logPath.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, m_logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     pid_t pid = -1;
     const int rc = ::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -12,6 +12,8 @@ namespace orvane::sim {
 class SimProcess final {
 public:
     explicit SimProcess(std::vector<std::string> extraArgs = {});
+    // With --log, its lines appended to the file at `logPath` (kept across stop() and start()).
+    static SimProcess withLog(std::string logPath, std::vector<std::string> extraArgs = {});
     // Another orvane-sim than this build's, such as an installed one.
     static SimProcess fromExecutable(std::string executable, std::vector<std::string> extraArgs = {});
     ~SimProcess();
@@ -29,10 +31,11 @@ public:
     static std::string executablePath();
 
 private:
-    SimProcess(std::string executable, std::vector<std::string> extraArgs);
+    SimProcess(std::string executable, std::vector<std::string> extraArgs, std::string logPath = {});
 
     std::string m_executable;
     std::vector<std::string> m_args;
+    std::string m_logPath; // empty: the log (if any) goes to this process's standard error
     std::string m_host = "127.0.0.1";
     std::string m_port = "0";
     int m_pid = -1;

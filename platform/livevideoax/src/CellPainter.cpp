@@ -1,0 +1,61 @@
+#include "CellPainter.h"
+
+#include <QFontMetrics>
+
+namespace livevideo {
+
+namespace {
+
+QColor toneColour(CellLook::Tone tone)
+{
+    switch (tone) {
+    case CellLook::Tone::Live: return {120, 220, 120};
+    case CellLook::Tone::Waiting: return {200, 200, 200};
+    case CellLook::Tone::Stale: return {255, 190, 60};
+    case CellLook::Tone::Failed: return {255, 120, 120};
+    case CellLook::Tone::Quiet: break;
+    }
+    return {160, 160, 160};
+}
+
+} // namespace
+
+void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int stripHeight = metrics.height() + 4;
+    const QRect strip(cell.left(), cell.bottom() - stripHeight + 1, cell.width(), stripHeight);
+    const QRect above(cell.left(), cell.top(), cell.width(), cell.height() - stripHeight);
+
+    if (look.Stale) {
+        // An old picture must never pass for live video: dimmed, with the time it was taken.
+        painter.fillRect(above, QColor(0, 0, 0, 140));
+        const QRect mark = metrics.boundingRect(look.StaleMark).adjusted(-4, -1, 4, 1);
+        const QRect placed(above.right() - mark.width() - 2, above.top() + 2, mark.width(), mark.height());
+        painter.fillRect(placed, QColor(0, 0, 0, 190));
+        painter.setPen(toneColour(CellLook::Tone::Stale));
+        painter.drawText(placed, Qt::AlignCenter, look.StaleMark);
+    }
+    if (!look.Problem.isEmpty()) {
+        painter.setPen(toneColour(CellLook::Tone::Failed));
+        painter.drawText(above.adjusted(4, look.Stale ? metrics.height() + 6 : 3, -4, -2),
+                         Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, look.Problem);
+    }
+
+    painter.fillRect(strip, QColor(0, 0, 0, 170));
+    const QRect text = strip.adjusted(4, 0, -4, 0);
+    const int stateWidth = std::min(metrics.horizontalAdvance(look.State), text.width() / 2);
+    painter.setPen(toneColour(look.StateTone));
+    painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, metrics.elidedText(look.State, Qt::ElideRight, stateWidth));
+    painter.setPen(Qt::white);
+    const QString label = look.Name.isEmpty() ? QString::number(look.Window)
+                                              : QStringLiteral("%1  %2").arg(look.Window).arg(look.Name);
+    painter.drawText(text.adjusted(0, 0, -stateWidth - 6, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(label, Qt::ElideRight, std::max(0, text.width() - stateWidth - 6)));
+
+    painter.setPen(look.Selected ? QPen(QColor(255, 210, 0), 2) : QPen(QColor(90, 90, 90), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(look.Selected ? cell.adjusted(1, 1, -1, -1) : cell.adjusted(0, 0, -1, -1));
+}
+
+} // namespace livevideo

@@ -1,0 +1,24 @@
+#pragma once
+#include <QPainter>
+#include <QRect>
+#include <QString>
+
+namespace livevideo {
+
+// What a cell says about itself, drawn over its picture.
+struct CellLook {
+    int Window = 0;
+    QString Name;    // the source's name, or what stands for it
+    QString State;   // one or two words at the strip's right end
+    enum class Tone { Quiet, Live, Waiting, Stale, Failed } StateTone = Tone::Quiet;
+    QString Problem; // a failure, in full, over the picture; empty when there is none
+    bool Selected = false;
+    bool Stale = false;  // the picture is old: dimmed and marked with StaleMark
+    QString StaleMark;
+};
+
+// Draws the strip (window number, name, state), a failure, the stale dimming and mark, and the
+// frame of a cell whose picture is already drawn in `cell`.
+void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look);
+
+} // namespace livevideo

@@ -1,0 +1,16 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+#include <string>
+
+namespace livevideo {
+
+// A file name for a snapshot: the source's name and the time of the frame, with the characters
+// that file systems refuse replaced ("Entrance 2026-12-17 13-05-42.120.jpg").
+QString snapshotFileName(const QString& sourceName, const QDateTime& frameTime);
+
+// Writes the frame's bytes as received, whole or not at all. Throws std::runtime_error.
+void writeSnapshot(const std::string& bytes, const QString& path);
+
+} // namespace livevideo
