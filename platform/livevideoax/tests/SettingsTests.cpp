@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "ControlSettings.h"
 #include "orvane/com/ClassRegistry.h"
@@ -185,16 +186,18 @@ ControlSettings version(int n)
     return s;
 }
 
-// Run in a child process: saves the two versions in turn and reports each save on its standard
-// output, until it is killed. Bounded, in case the test that started it is gone.
+// Run in a child process: saves the two versions in turn, reports the first save on its standard
+// output and goes on until it is killed. Bounded, in case the test that started it is gone.
 int saveInALoop(const QString& path)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     try {
         for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
             livevideo::writeSettingsFile(version(i % 2), path);
-            std::fputs("saved\n", stdout);
-            std::fflush(stdout);
+            if (i == 0) {
+                std::fputs("saved\n", stdout);
+                std::fflush(stdout);
+            }
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
@@ -207,17 +210,16 @@ TEST(SettingsFile, HalfWrittenFileNeverAppears)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("settings.ini"));
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 12; ++round) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
                     {QString::fromLatin1(kSaveLoopArgument), path});
         ASSERT_TRUE(child.waitForStarted(10000));
-        // Killed after a different number of saves each round, while the next one runs.
-        int saves = 0;
-        while (saves < round + 1) {
-            ASSERT_TRUE(child.waitForReadyRead(10000)) << "round " << round;
-            saves += static_cast<int>(child.readAll().count('\n'));
-        }
+        ASSERT_TRUE(child.waitForReadyRead(10000)) << "round " << round; // the first save is done
+        // Not a wait for anything: the kill must fall at a point of the loop that has nothing
+        // to do with its report (killing right after one would always hit the same step), so
+        // each round kills a little later, over a few saves' time. Any delay makes a valid run.
+        std::this_thread::sleep_for(std::chrono::microseconds(250 + 1900 * round));
         child.kill();
         ASSERT_TRUE(child.waitForFinished(10000));
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "round " << round;
