@@ -144,8 +144,7 @@ void writeSettingsFile(const ControlSettings& settings, const QString& path)
     const QString layout = layoutText(settings.Layout);
     if (layout.isEmpty())
         fail(QStringLiteral("Cannot save the settings to %1: there is no layout of %2 cells")
-                 .arg(path)
-                 .arg(settings.Layout));
+                 .arg(path, QString::number(settings.Layout)));
 
     QString text;
     auto foreignLines = [&](const QString& section) {
@@ -195,8 +194,7 @@ void writeSettingsFile(const ControlSettings& settings, const QString& path)
     // Never write what the next load would refuse: the old file stays instead.
     if (bytes.size() > kMaxFileSize)
         fail(QStringLiteral("Cannot save the settings to %1: they would be larger than %2 KiB")
-                 .arg(path)
-                 .arg(kMaxFileSize / 1024));
+                 .arg(path, QString::number(kMaxFileSize / 1024)));
 
     // Written by hand rather than through QSettings, whose process-wide cache can serve an old
     // copy of a file rewritten within the same instant. QSaveFile writes a temporary file beside
