@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -207,11 +207,12 @@ void writeSettingsFile(const ControlSettings& settings, const QString& path)
         fail(QStringLiteral("Cannot write the settings file %1: %2").arg(path, file.errorString()));
     if (file.write(bytes) != bytes.size() || !file.flush())
         fail(QStringLiteral("Cannot write the settings file %1: %2").arg(path, file.errorString()));
-    if (::fsync(file.handle()) != 0) {
+    // A file system that cannot sync at all (EINVAL, EOPNOTSUPP) is no reason to refuse the save.
+    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EOPNOTSUPP) {
         const int error = errno;
         file.cancelWriting();
         fail(QStringLiteral("Cannot write the settings file %1: %2")
-                 .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+                 .arg(path, QString::fromStdString(std::generic_category().message(error))));
     }
     if (!file.commit())
         fail(QStringLiteral("Cannot write the settings file %1: %2").arg(path, file.errorString()));
