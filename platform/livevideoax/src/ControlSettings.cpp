@@ -47,9 +47,9 @@ bool isOwnSection(const QString& section)
 bool isOwnKey(const QString& section, const QString& key)
 {
     static const QStringList kServerKeys{QStringLiteral("Host"), QStringLiteral("Port")};
-    static const QStringList kWindowsKeys{QStringLiteral("Selected"),       QStringLiteral("Playing"),
-                                          QStringLiteral("Record"),         QStringLiteral("MotionDetector"),
-                                          QStringLiteral("Layout"),         QStringLiteral("Maximised")};
+    static const QStringList kWindowsKeys{QStringLiteral("Selected"), QStringLiteral("Playing"),
+                                          QStringLiteral("Record"),   QStringLiteral("MotionDetector"),
+                                          QStringLiteral("Layout"),   QStringLiteral("Maximised")};
     if (section == QLatin1String("Server"))
         return kServerKeys.contains(key);
     if (section == QLatin1String("Windows"))
