@@ -1,19 +1,25 @@
 #include "ControlSettings.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QHash>
+#include <QSaveFile>
 #include <QStringList>
-#include <QTextStream>
 
+#include <algorithm>
+#include <cerrno>
 #include <stdexcept>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace livevideo {
 
 namespace {
 
 constexpr qsizetype kMaxSourceLength = 1024;
-constexpr qint64 kMaxFileSize = 64 * 1024;
+// Room for sixteen sources of the longest kind (1024 characters, percent-encoded UTF-8) and
+// for other programs' lines.
+constexpr qint64 kMaxFileSize = 256 * 1024;
 
 [[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
 
@@ -30,6 +36,57 @@ QString windowList(const std::set<int>& windows)
     for (int w : windows)
         parts << QString::number(w);
     return parts.join(u',');
+}
+
+bool isOwnSection(const QString& section)
+{
+    return section == QLatin1String("Server") || section == QLatin1String("Windows") ||
+           section == QLatin1String("Sources");
+}
+
+bool isOwnKey(const QString& section, const QString& key)
+{
+    static const QStringList kServerKeys{QStringLiteral("Host"), QStringLiteral("Port")};
+    static const QStringList kWindowsKeys{QStringLiteral("Selected"), QStringLiteral("Playing"),
+                                          QStringLiteral("Record"),   QStringLiteral("MotionDetector"),
+                                          QStringLiteral("Layout"),   QStringLiteral("Maximised")};
+    if (section == QLatin1String("Server"))
+        return kServerKeys.contains(key);
+    if (section == QLatin1String("Windows"))
+        return kWindowsKeys.contains(key);
+    if (section == QLatin1String("Sources") && key.startsWith(QLatin1String("Window"))) {
+        bool ok = false;
+        const int window = key.mid(6).toInt(&ok);
+        // "Window01" is not the key of window 1: it is kept as someone else's.
+        return ok && window >= 1 && window <= kWindowCount && key.mid(6) == QString::number(window);
+    }
+    return false;
+}
+
+// Someone may have put a login's password into the file by hand; the control would otherwise
+// keep writing it back in clear, so such keys are dropped wherever they stand.
+bool isCredential(const QString& key)
+{
+    static const QStringList kWords{QStringLiteral("password"), QStringLiteral("passwd"),
+                                    QStringLiteral("passphrase"), QStringLiteral("secret"),
+                                    QStringLiteral("credential")};
+    return std::any_of(kWords.begin(), kWords.end(),
+                       [&](const QString& word) { return key.contains(word, Qt::CaseInsensitive); });
+}
+
+// Foreign lines go back in this order of sections: before the first section, then the control's
+// three, then the others in the order the file had them.
+int sectionRank(const QString& section)
+{
+    if (section.isEmpty())
+        return 0;
+    if (section == QLatin1String("Server"))
+        return 1;
+    if (section == QLatin1String("Windows"))
+        return 2;
+    if (section == QLatin1String("Sources"))
+        return 3;
+    return 4;
 }
 
 } // namespace
@@ -55,33 +112,109 @@ std::optional<std::pair<QString, QString>> parseServerAddress(const QString& tex
     return std::make_pair(host, port);
 }
 
+QString layoutText(int cells)
+{
+    switch (cells) {
+    case 1:
+        return QStringLiteral("1");
+    case 4:
+        return QStringLiteral("2x2");
+    case 9:
+        return QStringLiteral("3x3");
+    case 16:
+        return QStringLiteral("4x4");
+    default:
+        return QString();
+    }
+}
+
+std::optional<int> parseLayout(const QString& text)
+{
+    for (int cells : kLayouts) {
+        if (text == layoutText(cells))
+            return cells;
+    }
+    return std::nullopt;
+}
+
 void writeSettingsFile(const ControlSettings& settings, const QString& path)
 {
-    // Written and read by hand rather than through QSettings, whose process-wide cache can serve
-    // an old copy of a file rewritten within the same instant; QSaveFile replaces the old file
-    // only once the new one is complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        fail(QStringLiteral("Cannot write the settings file %1: %2").arg(path, file.errorString()));
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
-    out << "[Server]\n";
-    out << "Host=" << settings.Host << "\n";
-    out << "Port=" << settings.Port << "\n";
-    out << "\n[Windows]\n";
-    out << "Selected=" << settings.SelectedWindow << "\n";
-    out << "Playing=" << windowList(settings.PlayingWindows) << "\n";
-    out << "Record=" << (settings.Record ? 1 : 0) << "\n";
-    out << "MotionDetector=" << (settings.MotionDetector ? 1 : 0) << "\n";
-    out << "\n[Sources]\n";
+    if (QFileInfo(path).isDir())
+        fail(QStringLiteral("Cannot save the settings to %1: it is a folder").arg(path));
+    const QString layout = layoutText(settings.Layout);
+    if (layout.isEmpty())
+        fail(QStringLiteral("Cannot save the settings to %1: there is no layout of %2 cells")
+                 .arg(path, QString::number(settings.Layout)));
+
+    QString text;
+    auto foreignLines = [&](const QString& section) {
+        for (const ForeignLines& extra : settings.Extra) {
+            if (extra.Section == section) {
+                for (const QString& line : extra.Lines)
+                    text += line + u'\n';
+            }
+        }
+    };
+    auto ownSection = [&](const char* name, const QString& keys) {
+        if (!text.isEmpty())
+            text += u'\n';
+        const QString section = QString::fromLatin1(name);
+        text += QStringLiteral("[") + section + QStringLiteral("]\n") + keys;
+        foreignLines(section);
+    };
+
+    foreignLines(QString());
+    ownSection("Server", QStringLiteral("Host=%1\nPort=%2\n").arg(settings.Host, settings.Port));
+    ownSection("Windows", QStringLiteral("Selected=%1\nPlaying=%2\nRecord=%3\nMotionDetector=%4\nLayout=%5\n"
+                                         "Maximised=%6\n")
+                              .arg(settings.SelectedWindow)
+                              .arg(windowList(settings.PlayingWindows))
+                              .arg(settings.Record ? 1 : 0)
+                              .arg(settings.MotionDetector ? 1 : 0)
+                              .arg(layout)
+                              .arg(settings.Maximised ? 1 : 0));
+    QString sources;
     for (int i = 0; i < kWindowCount; ++i) {
         // Percent-encoded so any moniker (line breaks, '=', ';') survives the INI form.
-        out << "Window" << (i + 1) << "="
-            << QString::fromLatin1(settings.Sources[static_cast<std::size_t>(i)].toUtf8().toPercentEncoding(" "))
-            << "\n";
+        sources += QStringLiteral("Window%1=%2\n")
+                       .arg(i + 1)
+                       .arg(QString::fromLatin1(
+                           settings.Sources[static_cast<std::size_t>(i)].toUtf8().toPercentEncoding(" ")));
     }
-    out.flush();
-    if (out.status() != QTextStream::Ok || !file.commit())
+    ownSection("Sources", sources);
+    for (const ForeignLines& extra : settings.Extra) {
+        if (isOwnSection(extra.Section) || extra.Section.isEmpty())
+            continue;
+        text += QStringLiteral("\n[") + extra.Section + QStringLiteral("]\n");
+        for (const QString& line : extra.Lines)
+            text += line + u'\n';
+    }
+
+    const QByteArray bytes = text.toUtf8();
+    // Never write what the next load would refuse: the old file stays instead.
+    if (bytes.size() > kMaxFileSize)
+        fail(QStringLiteral("Cannot save the settings to %1: they would be larger than %2 KiB")
+                 .arg(path, QString::number(kMaxFileSize / 1024)));
+
+    // Written by hand rather than through QSettings, whose process-wide cache can serve an old
+    // copy of a file rewritten within the same instant. QSaveFile writes a temporary file beside
+    // the old one and renames it over the old one only once it is complete (no direct-write
+    // fallback: a folder we may not create files in is an error, not a reason to write in
+    // place). Its commit syncs the file but ignores a failed sync, so the data is synced here
+    // first: a disk that could not store it must not replace a good file with a damaged one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("Cannot write the settings file %1: %2").arg(path, file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        fail(QStringLiteral("Cannot write the settings file %1: %2").arg(path, file.errorString()));
+    // A file system that cannot sync at all (EINVAL, EOPNOTSUPP) is no reason to refuse the save.
+    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EOPNOTSUPP) {
+        const int error = errno;
+        file.cancelWriting();
+        fail(QStringLiteral("Cannot write the settings file %1: %2")
+                 .arg(path, QString::fromStdString(std::generic_category().message(error))));
+    }
+    if (!file.commit())
         fail(QStringLiteral("Cannot write the settings file %1: %2").arg(path, file.errorString()));
 }
 
@@ -90,6 +223,8 @@ ControlSettings readSettingsFile(const QString& path)
     const QFileInfo info(path);
     if (!info.exists())
         fail(QStringLiteral("The settings file %1 does not exist").arg(path));
+    if (info.isDir())
+        fail(QStringLiteral("The settings path %1 is a folder, not a file").arg(path));
     if (!info.isFile())
         fail(QStringLiteral("The settings path %1 is not a file").arg(path));
     QFile file(path);
@@ -97,30 +232,50 @@ ControlSettings readSettingsFile(const QString& path)
         fail(QStringLiteral("Cannot read the settings file %1: %2").arg(path, file.errorString()));
     if (file.size() > kMaxFileSize)
         fail(QStringLiteral("The settings file %1 is too large").arg(path));
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.read(kMaxFileSize + 1);
+    if (bytes.size() > kMaxFileSize)
+        fail(QStringLiteral("The settings file %1 is too large").arg(path));
     if (bytes.contains('\0'))
         fail(QStringLiteral("The settings file %1 is not a text file").arg(path));
 
-    // "Section/Key" -> value; later lines win; lines that are not "key=value" are ignored.
+    // "Section/Key" -> value of the control's own keys; later lines win. Every other line but a
+    // blank one or a credential is kept for writing back.
     QHash<QString, QString> values;
+    ControlSettings s;
+    auto foreignOf = [&](const QString& section) -> QStringList& {
+        for (ForeignLines& extra : s.Extra) {
+            if (extra.Section == section)
+                return extra.Lines;
+        }
+        s.Extra.push_back(ForeignLines{section, {}});
+        return s.Extra.back().Lines;
+    };
     QString section;
     for (const QString& rawLine : QString::fromUtf8(bytes).split(u'\n')) {
         const QString line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+        if (line.isEmpty())
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
             section = line.mid(1, line.size() - 2).trimmed();
+            if (!isOwnSection(section))
+                foreignOf(section); // kept even when empty
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');
-        if (equals > 0)
-            values.insert(section + u'/' + line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+        const QString key = equals > 0 ? line.left(equals).trimmed() : QString();
+        if (!key.isEmpty() && isOwnKey(section, key))
+            values.insert(section + u'/' + key, line.mid(equals + 1).trimmed());
+        else if (key.isEmpty() || !isCredential(key))
+            foreignOf(section).append(line);
     }
+    // The order in which the file is written back, so that a second round changes nothing.
+    std::stable_sort(s.Extra.begin(), s.Extra.end(), [](const ForeignLines& a, const ForeignLines& b) {
+        return sectionRank(a.Section) < sectionRank(b.Section);
+    });
     auto value = [&](const char* key, const QString& fallback) {
         return values.value(QString::fromLatin1(key), fallback);
     };
 
-    ControlSettings s;
     const QString host = value("Server/Host", s.Host);
     const QString port = value("Server/Port", s.Port);
     const auto server = parseServerAddress(port.isEmpty() ? host : host + u':' + port);
@@ -144,6 +299,12 @@ ControlSettings readSettingsFile(const QString& path)
     s.Record = readBool(value("Windows/Record", QStringLiteral("0")), "Windows/Record", path);
     s.MotionDetector =
         readBool(value("Windows/MotionDetector", QStringLiteral("0")), "Windows/MotionDetector", path);
+    const QString layout = value("Windows/Layout", layoutText(s.Layout));
+    const auto cells = parseLayout(layout);
+    if (!cells)
+        fail(QStringLiteral("Bad value '%1' of Windows/Layout in %2").arg(layout.left(40), path));
+    s.Layout = *cells;
+    s.Maximised = readBool(value("Windows/Maximised", QStringLiteral("0")), "Windows/Maximised", path);
 
     for (int i = 0; i < kWindowCount; ++i) {
         const QString encoded = values.value(QStringLiteral("Sources/Window%1").arg(i + 1));

@@ -1,17 +1,32 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace livevideo {
 
 inline constexpr int kWindowCount = 16;
+// The cells a layout shows at once: 1, 2x2, 3x3 and 4x4.
+inline constexpr std::array<int, 4> kLayouts{1, 4, 9, 16};
+
+// Lines of one section of a settings file that the control does not read: other programs' keys
+// and comments, in the order the file had them. Kept so that saving never drops what belongs to
+// someone else. `Section` is empty for the lines before the first section.
+struct ForeignLines {
+    QString Section;
+    QStringList Lines;
+
+    friend bool operator==(const ForeignLines&, const ForeignLines&) = default;
+};
 
 // What the control keeps between runs. Sources are monikers as Unicode text (converted to the
 // ANSI code page only when they enter a request); an empty source means "discover one". No
-// credentials are kept: the control never writes a password anywhere.
+// credentials are kept: the control never writes a password anywhere, and a password key that
+// someone put in the file is dropped rather than carried along with the foreign lines.
 struct ControlSettings {
     QString Host = QStringLiteral("127.0.0.1");
     QString Port = QStringLiteral("3107");
@@ -20,8 +35,10 @@ struct ControlSettings {
     std::set<int> PlayingWindows;
     bool Record = false;
     bool MotionDetector = false;
-    int Layout = 16; // cells shown at once: 1, 4, 9 or 16
+    int Layout = 16; // one of kLayouts
     bool Maximised = false;
+    // By section, in the file's order of sections.
+    std::vector<ForeignLines> Extra;
 
     friend bool operator==(const ControlSettings&, const ControlSettings&) = default;
 };
@@ -29,7 +46,14 @@ struct ControlSettings {
 // "host:port" or "host"; the port, when given, must be 1..65535. Nothing when malformed.
 std::optional<std::pair<QString, QString>> parseServerAddress(const QString& text);
 
-// INI file at `path`, written whole or not at all. Throws std::runtime_error with one message.
+// A layout as the settings file and the context menu write it: 1 -> "1", 4 -> "2x2", 9 -> "3x3",
+// 16 -> "4x4"; an empty text for any other number. parseLayout is its inverse and refuses every
+// other text.
+QString layoutText(int cells);
+std::optional<int> parseLayout(const QString& text);
+
+// INI file at `path`, written whole or not at all: a crash or a failed disk leaves the old file.
+// Throws std::runtime_error with one message.
 void writeSettingsFile(const ControlSettings& settings, const QString& path);
 // Reads every value first and changes nothing when any is bad. Throws std::runtime_error.
 ControlSettings readSettingsFile(const QString& path);

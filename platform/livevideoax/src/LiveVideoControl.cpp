@@ -285,7 +285,10 @@ HRESULT LiveVideoControl::ShowSetupDialog(VARIANT)
 
 HRESULT LiveVideoControl::ResetSettings(VARIANT)
 {
-    grid().applySettings(ControlSettings{});
+    // Other programs' lines in the settings file are not ours to reset.
+    ControlSettings fresh;
+    fresh.Extra = grid().settings().Extra;
+    grid().applySettings(fresh);
     return S_OK;
 }
 
