@@ -43,6 +43,7 @@ namespace {
 constexpr std::array<std::uint8_t, 12> kPersistedState = {
     0x00, 0x08, 0x00, 0x00, 0xC5, 0x3F, 0x00, 0x00, 0xF4, 0x32, 0x00, 0x00};
 constexpr int kColumns = 4;
+constexpr int kCells = kColumns * kColumns;
 
 // The control in a host widget of ours, made and released in LiveHost's order.
 class HostedControl final {
@@ -54,20 +55,26 @@ public:
         m_ole = object.as<IOleObject>(IID_IOleObject);
         if (!m_ole)
             throw ComError(E_NOINTERFACE);
-        const ComPtr<IPersistMemory> persist = m_ole.as<IPersistMemory>(IID_IPersistMemory);
-        if (persist)
-            checkCall(persist->Load(kPersistedState.data(), kPersistedState.size()), persist.get(),
-                      IID_IPersistMemory);
-        checkCall(m_ole->CreateControlWindow(&m_host, &m_window), m_ole.get(), IID_IOleObject);
-        if (!m_window)
-            throw ComError(E_FAIL, "The control made no window");
-        auto* layout = new QVBoxLayout(&m_host);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(m_window);
-        m_host.resize(m_window->size());
-        m_video = m_ole.as<ILiveVideoAx>(IID_ILiveVideoAx);
-        if (!m_video)
-            throw ComError(E_NOINTERFACE);
+        try {
+            const ComPtr<IPersistMemory> persist = m_ole.as<IPersistMemory>(IID_IPersistMemory);
+            if (persist)
+                checkCall(persist->Load(kPersistedState.data(), kPersistedState.size()), persist.get(),
+                          IID_IPersistMemory);
+            checkCall(m_ole->CreateControlWindow(&m_host, &m_window), m_ole.get(), IID_IOleObject);
+            if (!m_window)
+                throw ComError(E_FAIL, "The control made no window");
+            auto* layout = new QVBoxLayout(&m_host);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(m_window);
+            m_host.resize(m_window->size());
+            m_video = m_ole.as<ILiveVideoAx>(IID_ILiveVideoAx);
+            if (!m_video)
+                throw ComError(E_NOINTERFACE);
+        } catch (...) {
+            // The destructor does not run: the control's window must still go before its code.
+            m_ole->Close();
+            throw;
+        }
     }
     ~HostedControl()
     {
@@ -108,7 +115,7 @@ int wall(const QString& settings, double seconds, bool maximised)
 
     // Going: every cell has shown a few frames (the sum cannot tell cells apart), and each
     // worker has settled at its cell's scale.
-    if (!QTest::qWaitFor([&] { return framesShown(window) >= 16 * 3; }, 20000)) {
+    if (!QTest::qWaitFor([&] { return framesShown(window) >= kCells * 3; }, 20000)) {
         std::fprintf(stderr, "live_wall_bench: no frames arrived (%llu shown)\n",
                      static_cast<unsigned long long>(framesShown(window)));
         return 1;
