@@ -15,19 +15,16 @@
 #include <QApplication>
 #include <QLayout>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTest>
-#include <QTimer>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "EventLoopLatency.h"
+#include "FetchDecodeFloor.h"
 #include "orvane/jpeg/FrameDecoder.h"
 #include "UCaptureForm.h"
 #include "orvane/HttpClient.h"
@@ -77,45 +74,19 @@ QSize defaultPictureArea()
 
 int floorRun(const std::string& url, int threads, double seconds)
 {
-    const QSize area = defaultPictureArea();
-    std::atomic<std::uint64_t> frames{0};
-    std::atomic<bool> measuring{false};
-    std::atomic<bool> stop{false};
-    std::atomic<int> failures{0};
-    std::vector<std::thread> pool;
-    for (int i = 0; i < threads; ++i) {
-        pool.emplace_back([&] {
-            try {
-                orvane::HttpClient http(orvane::RequestSettings{});
-                orvane::jpeg::FrameDecoder decoder;
-                orvane::ServerResponse frame;
-                while (!stop) {
-                    http.Get(url, frame);
-                    const QImage picture = decoder.decode(frame.Body, area, orvane::jpeg::FrameDecoder::Fit::Exact);
-                    if (measuring && !picture.isNull())
-                        ++frames;
-                }
-            } catch (const std::exception&) {
-                ++failures;
-            }
-        });
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // connections up, caches warm
-    measuring = true;
-    QElapsedTimer clock;
-    clock.start();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const std::uint64_t counted = frames.load();
-    const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    stop = true;
-    for (std::thread& t : pool)
-        t.join();
-    if (failures > 0) {
-        std::fprintf(stderr, "live_view_bench: %d floor threads failed\n", failures.load());
+    orvane::bench::FloorWork work;
+    work.Urls = {url};
+    work.Threads = threads;
+    work.Area = defaultPictureArea();
+    work.Fit = orvane::jpeg::FrameDecoder::Fit::Exact;
+    try {
+        const orvane::bench::FloorFigures floor = orvane::bench::measureFloor(work, seconds);
+        std::printf("fps=%.2f area=%dx%d\n", floor.Fps, work.Area.width(), work.Area.height());
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "live_view_bench: %s\n", e.what());
         return 1;
     }
-    std::printf("fps=%.2f area=%dx%d\n", static_cast<double>(counted) / elapsed, area.width(), area.height());
-    return 0;
 }
 
 int windows(const TTandrilSource& source, int count, double seconds, QSize frameArea)
@@ -150,30 +121,14 @@ int windows(const TTandrilSource& source, int count, double seconds, QSize frame
         return 1;
     }
 
-    // The UI thread's worst stall: a fine-grained timer's largest lateness.
-    constexpr int kTickMs = 2;
-    qint64 worstNs = 0;
-    QElapsedTimer sinceTick;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        worstNs = std::max(worstNs, sinceTick.nsecsElapsed() - kTickMs * 1000000LL);
-        sinceTick.restart();
-    });
     const std::uint64_t before = frames();
     QElapsedTimer clock;
     clock.start();
-    sinceTick.start();
-    tick.start(kTickMs);
-    // A plain event loop: QTest::qWait would sleep between its rounds of events.
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-    tick.stop();
+    const double latencyMs = orvane::bench::runEventLoopForWorstLatency(seconds);
     const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const auto* picture = forms.front()->findChild<QWidget*>(QStringLiteral("VideoFrame"));
     std::printf("fps=%.2f latency_ms=%.2f picture=%dx%d\n", static_cast<double>(frames() - before) / elapsed,
-                static_cast<double>(worstNs) / 1e6, picture->width(), picture->height());
+                latencyMs, picture->width(), picture->height());
     forms.clear();
     return 0;
 }

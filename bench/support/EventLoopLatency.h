@@ -1,0 +1,11 @@
+#pragma once
+
+namespace orvane::bench {
+
+// Serves the calling thread's events for `seconds` (a plain event loop: QTest::qWait would sleep
+// between its rounds) while a 2 ms precise timer ticks, and returns the largest lateness of a
+// tick in milliseconds: the thread's worst stall meanwhile. A thread with an event loop, usually
+// the UI thread.
+double runEventLoopForWorstLatency(double seconds);
+
+} // namespace orvane::bench
