@@ -16,8 +16,9 @@ namespace {
 
 // Short enough that a silent server is noticed soon; a stop aborts a request at once anyway.
 constexpr std::int32_t kReadTimeoutMs = 3000;
-// About 25 frames a second per cell is plenty for a wall of sixteen.
-constexpr std::chrono::milliseconds kFramePause{40};
+// At most 25 frames a second per cell, the rate cameras send: a period, not a pause after each
+// frame, so the time a frame takes to fetch and decode does not slow a cell below it.
+constexpr std::chrono::milliseconds kFramePeriod{40};
 
 // A failure whose class the worker decides itself rather than the request.
 class Refused final : public std::runtime_error {
@@ -87,6 +88,7 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
         control.waitUntil([this] { return shown->load(); });
         if (control.stopRequested())
             break;
+        const auto cycleStart = std::chrono::steady_clock::now();
         try {
             if (!client) {
                 orvane::RequestSettings settings;
@@ -113,7 +115,9 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
                 s.HasFrame = true;
                 s.Failed = false;
             });
-            control.pause(kFramePause);
+            const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - cycleStart);
+            if (spent < kFramePeriod)
+                control.pause(kFramePeriod - spent);
         } catch (const std::exception& e) {
             // A fresh connection next time: the old one may be half-read.
             dropClient();

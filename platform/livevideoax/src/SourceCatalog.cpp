@@ -24,6 +24,7 @@ struct Candidate {
     std::string Moniker; // ANSI, for the probe's address
     QString Text;        // as the document has it
     QString Name;
+    QString Short;
 };
 
 std::vector<Candidate> readCandidates(orvane::HttpClient& client, const CatalogServer& server)
@@ -37,7 +38,9 @@ std::vector<Candidate> readCandidates(orvane::HttpClient& client, const CatalogS
         if (moniker.empty())
             return;
         const QString text = QString::fromUtf8(moniker.data(), static_cast<qsizetype>(moniker.size()));
-        found.push_back({orvane::qt::toAnsi(text), text, orvane::qt::fromAnsi(name)});
+        const std::string description = node.childText("description");
+        found.push_back({orvane::qt::toAnsi(text), text, orvane::qt::fromAnsi(name),
+                         QString::fromUtf8(description.data(), static_cast<qsizetype>(description.size()))});
     });
     if (!xml)
         throw orvane::Error("The server's object tree is not an XML document");
@@ -55,13 +58,13 @@ CatalogResult readCatalog(orvane::HttpClient& client, const CatalogServer& serve
         } catch (const orvane::HttpStatusError& refused) {
             // One object's refusal says nothing about the others; a login makes it playable.
             if (refused.status() == 401)
-                result.Sources.push_back({c.Text, c.Name, true});
+                result.Sources.push_back({c.Text, c.Name, c.Short, true});
             continue;
         }
         try {
             const orvanevideo::ScriptsList list = orvanevideo::ReadScriptsList(scripts);
             if (list.Video && !list.Ranges)
-                result.Sources.push_back({c.Text, c.Name, false});
+                result.Sources.push_back({c.Text, c.Name, c.Short, false});
         } catch (const orvane::Error&) {
             // A scripts list that does not parse: this object plays nothing we can tell.
         }

@@ -13,7 +13,8 @@ namespace livevideo {
 // One source a cell can play: its moniker and the name the operator knows it by.
 struct CatalogSource {
     QString Moniker;
-    QString Name;
+    QString Name;     // the display name: the path of descriptions down the object tree
+    QString Short;    // the object's own description, for a cell too small for the whole path
     bool NeedsLogin = false; // its scripts list asked for a login: playable once one is given
 };
 
@@ -22,7 +23,7 @@ struct CatalogResult {
     bool Done = false; // false: the read failed (Message), and is tried again unless a login is needed
     bool LoginRequired = false;
     QString Message;
-    std::vector<CatalogSource> Sources; // by name
+    std::vector<CatalogSource> Sources; // by display name
 };
 
 // The server a read goes to, with the login to send (ANSI texts; empty login: none typed).

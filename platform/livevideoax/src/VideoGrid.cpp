@@ -71,9 +71,19 @@ QString VideoGrid::nameOf(int window) const
     const QString source = sourceOf(window);
     for (const CatalogSource& s : m_catalog) {
         if (s.Moniker == source)
-            return s.Name;
+            return s.Short.isEmpty() ? s.Name : s.Short;
     }
     return source; // a source the server's list does not name (yet)
+}
+
+QString VideoGrid::fullNameOf(int window) const
+{
+    const QString source = sourceOf(window);
+    for (const CatalogSource& s : m_catalog) {
+        if (s.Moniker == source)
+            return s.Name;
+    }
+    return source;
 }
 
 void VideoGrid::stopAll()
@@ -224,7 +234,7 @@ void VideoGrid::setServer(const QString& host, const QString& port)
 void VideoGrid::setSource(int window, const QString& moniker)
 {
     m_settings.Sources[static_cast<std::size_t>(window - 1)] = moniker;
-    if (pane(window).Worker) {
+    if (m_settings.PlayingWindows.count(window)) {
         stopWorker(window);
         clearPicture(window);
         startWorker(window);
@@ -377,7 +387,7 @@ void VideoGrid::assignSources()
         if (assigned == p.Assigned)
             continue;
         p.Assigned = assigned;
-        if (p.Worker) {
+        if (m_settings.PlayingWindows.count(w)) {
             stopWorker(w);
             clearPicture(w);
             startWorker(w);
@@ -600,7 +610,7 @@ bool VideoGrid::event(QEvent* event)
             return true;
         }
         const Pane& p = pane(w);
-        QString text = QStringLiteral("%1  %2").arg(w).arg(nameOf(w));
+        QString text = QStringLiteral("%1  %2").arg(w).arg(fullNameOf(w));
         const QString problem = problemText(p);
         if (!problem.isEmpty())
             text += u'\n' + problem;
@@ -678,11 +688,14 @@ void VideoGrid::publishState()
     QStringList sources;
     QStringList names;
     QStringList states;
+    QStringList problems;
     for (int w = 1; w <= kWindowCount; ++w) {
         sources << sourceOf(w);
         names << nameOf(w);
         states << stateText(pane(w), false, 0);
+        problems << problemText(pane(w));
     }
+    setProperty("problems", problems);
     setProperty("sources", sources);
     setProperty("names", names);
     setProperty("states", states);

@@ -26,7 +26,7 @@ namespace livevideo {
 // once per server) and one frame worker per playing window; a window out of sight keeps its
 // worker idle. UI thread only. For tests and automation it publishes its state as dynamic
 // properties: "server", "selectedWindow", "playingWindows", "sources", "framesShown", "layout",
-// "maximisedWindow", "visibleWindows", "names", "states", "staleWindows", "catalog".
+// "maximisedWindow", "visibleWindows", "names", "states", "problems", "staleWindows", "catalog".
 class VideoGrid final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(VideoGrid)
@@ -98,7 +98,8 @@ private:
     // Sources and workers
     QString serverText() const;
     QString sourceOf(int window) const;
-    QString nameOf(int window) const;
+    QString nameOf(int window) const;     // short, for the cell
+    QString fullNameOf(int window) const; // the display name
     void startWorker(int window);
     void stopWorker(int window);
     void restartPlaying();

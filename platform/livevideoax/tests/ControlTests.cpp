@@ -15,68 +15,18 @@
 #include "orvane/com/ErrorInfo.h"
 #include "orvane/com/LiveVideoAx.h"
 #include "orvane/com/OleControl.h"
+#include "ControlHarness.h"
 
 #ifdef LIVEVIDEO_WITH_SIM
 #include "orvane/sim/SimProcess.h"
 #endif
 
 using namespace orvane::com;
+using namespace livevideo::testing;
 
 namespace {
 
 const QString kData = QStringLiteral(LIVEVIDEO_TEST_DATA);
-
-// One instance of the control from the controls folder beside this test program, with its
-// window in a parent widget of ours.
-class Control final {
-public:
-    Control() : m_parent(std::make_unique<QWidget>())
-    {
-        auto object = ClassRegistry(ClassRegistry::programControlsDir())
-                          .createInstance(CLSID_LiveVideoAx, IID_IUnknown);
-        m_ole = object.as<IOleObject>(IID_IOleObject);
-        m_video = object.as<ILiveVideoAx>(IID_ILiveVideoAx);
-        m_persist = object.as<IPersistMemory>(IID_IPersistMemory);
-        // Windows opened by a test fail fast on a port where nothing listens, whatever runs on
-        // the default port of this machine.
-        m_video->SetServer(UniqueVariant::fromText(u"127.0.0.1:1").get());
-    }
-    ~Control()
-    {
-        m_video.reset();
-        m_persist.reset();
-        m_ole->Close();
-    }
-    QWidget* window()
-    {
-        if (!m_window)
-            m_ole->CreateControlWindow(m_parent.get(), &m_window);
-        return m_window;
-    }
-    ILiveVideoAx* operator->() { return m_video.get(); }
-    IPersistMemory* persist() { return m_persist.get(); }
-    IOleObject* ole() { return m_ole.get(); }
-    // The result of a call as the host would see it: "" for success, else the error message.
-    std::string check(HRESULT hr)
-    {
-        try {
-            checkCall(hr, m_video.get(), IID_ILiveVideoAx);
-        } catch (const ComError& e) {
-            return e.what();
-        }
-        return "";
-    }
-
-private:
-    std::unique_ptr<QWidget> m_parent;
-    ComPtr<IOleObject> m_ole;
-    ComPtr<ILiveVideoAx> m_video;
-    ComPtr<IPersistMemory> m_persist;
-    QWidget* m_window = nullptr;
-};
-
-UniqueVariant number(int n) { return UniqueVariant::fromInt(n); }
-UniqueVariant text(const QString& s) { return UniqueVariant::fromText(s.toStdU16String()); }
 
 struct CallCase {
     const char* name;
@@ -251,9 +201,9 @@ TEST(Control, ShowsLiveFramesFromTheServer)
     const QString address = QString::fromStdString(sim.host() + ":" + sim.port());
     ASSERT_EQ(control->SetServer(text(address).get()), S_OK);
     // No source configured: the control finds "cam 1" itself and shows its frames.
-    ASSERT_EQ(control->OpenWindow(number(2).get()), S_OK);
-    QTRY_VERIFY_WITH_TIMEOUT(window->property("framesShown").toInt() >= 3, 20000);
-    EXPECT_EQ(window->property("sources").toStringList().at(1), QStringLiteral("cam 1"));
+    ASSERT_EQ(control->OpenWindow(number(1).get()), S_OK);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("framesShown").toInt() >= 3; }, 20000));
+    EXPECT_EQ(window->property("sources").toStringList().at(0), QStringLiteral("cam 1"));
     // Releasing the control ends its workers (the destructor waits for them).
 }
 
@@ -267,7 +217,7 @@ TEST(Control, SnapshotSavesTheFrameAsReceived)
     window->resize(160, 120); // each pane far smaller than the frame
     ASSERT_EQ(control->SetServer(text(QString::fromStdString(sim.host() + ":" + sim.port())).get()), S_OK);
     ASSERT_EQ(control->OpenWindow(number(1).get()), S_OK);
-    QTRY_VERIFY_WITH_TIMEOUT(window->property("framesShown").toInt() >= 1, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->property("framesShown").toInt() >= 1; }, 20000));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("shot.jpg"));
     ASSERT_EQ(control.check(control->Snapshot(text(file).get())), "");
@@ -290,8 +240,10 @@ TEST(Control, ReleaseIsBoundedAgainstATricklingServer)
     QWidget* window = control->window();
     window->resize(320, 240);
     ASSERT_EQ((*control)->SetServer(text(QString::fromStdString(sim.host() + ":" + sim.port())).get()), S_OK);
-    for (int w = 1; w <= 16; ++w)
+    for (int w = 1; w <= 16; ++w) {
         ASSERT_EQ((*control)->OpenWindow(number(w).get()), S_OK);
+        ASSERT_EQ((*control)->SetSource(text(QStringLiteral("cam 1")).get()), S_OK);
+    }
     QTest::qWait(500); // into the answers (the test holds as well if some have not begun)
     const auto start = std::chrono::steady_clock::now();
     control.reset();

@@ -21,52 +21,16 @@
 #include "orvane/com/ErrorInfo.h"
 #include "orvane/com/LiveVideoAx.h"
 #include "orvane/com/OleControl.h"
+#include "ControlHarness.h"
 
 using namespace orvane::com;
 using livevideo::ControlSettings;
+using namespace livevideo::testing;
 
 namespace {
 
 const QString kData = QStringLiteral(LIVEVIDEO_TEST_DATA);
 const char kSaveLoopArgument[] = "--save-settings-in-a-loop";
-
-// One instance of the control from the controls folder beside this test program, with its
-// window in a parent widget of ours.
-class Control final {
-public:
-    Control() : m_parent(std::make_unique<QWidget>())
-    {
-        auto object = ClassRegistry(ClassRegistry::programControlsDir())
-                          .createInstance(CLSID_LiveVideoAx, IID_IUnknown);
-        m_ole = object.as<IOleObject>(IID_IOleObject);
-        m_video = object.as<ILiveVideoAx>(IID_ILiveVideoAx);
-        QWidget* window = nullptr;
-        m_ole->CreateControlWindow(m_parent.get(), &window);
-    }
-    ~Control()
-    {
-        m_video.reset();
-        m_ole->Close();
-    }
-    ILiveVideoAx* operator->() { return m_video.get(); }
-    // The result of a call as the host would see it: "" for success, else the error message.
-    std::string check(HRESULT hr)
-    {
-        try {
-            checkCall(hr, m_video.get(), IID_ILiveVideoAx);
-        } catch (const ComError& e) {
-            return e.what();
-        }
-        return "";
-    }
-
-private:
-    std::unique_ptr<QWidget> m_parent;
-    ComPtr<IOleObject> m_ole;
-    ComPtr<ILiveVideoAx> m_video;
-};
-
-UniqueVariant text(const QString& s) { return UniqueVariant::fromText(s.toStdU16String()); }
 
 QByteArray contentsOf(const QString& path)
 {
