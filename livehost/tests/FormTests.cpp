@@ -391,8 +391,7 @@ TEST_F(FormTest, ResizingTheWindowResizesTheControl)
     EXPECT_EQ(form->control()->geometry(), QRect(2, 15, 617, 493));
     const QSize before = window->size();
     form->resize(form->width() + 100, form->height() + 80);
-    QTest::qWaitFor([&] { return window->size() == before + QSize(100, 80); }, 5000);
-    EXPECT_EQ(window->size(), before + QSize(100, 80));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->size() == before + QSize(100, 80); }, 5000));
     EXPECT_EQ(group->geometry(), QRect(8, 56, 721, 590));
 }
 

@@ -183,8 +183,8 @@ TEST(CaptureForm, FailureEndsPollingUntilTheWindowIsClosed)
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.form->Thread()->isFinished(); }, 15000));
     // QTRY_* macros report to QtTest, not to this suite: a bounded wait and a check of our own.
     const QString failed = QStringLiteral("Connecting To server ... Failed! HTTP/1.1 500 Internal Server Error");
-    QTest::qWaitFor([&] { return f.form->StatusText() == failed; }, 5000);
-    EXPECT_EQ(f.form->StatusText(), failed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.form->StatusText() == failed; }, 5000))
+        << f.form->StatusText().toStdString();
 
     f.form->Capture(objectUrl(sim, "cam%201/video?jpeg")); // an ended worker is not restarted
     EXPECT_TRUE(f.form->Thread()->isFinished());
