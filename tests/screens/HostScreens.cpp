@@ -1,6 +1,9 @@
-// orvane-screens-host HOST PORT OUTDIR: LiveHost's window with the live-video control playing four
-// of its windows from the server.
+// orvane-screens-host HOST PORT OUTDIR: LiveHost's window with the live-video control as a wall of
+// the server's sources, then one cell maximised, then the wall during an outage of a server of
+// its own (started here and stopped).
 #include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -10,10 +13,16 @@
 #include "orvane/com/ClassRegistry.h"
 #include "orvane/com/LiveVideoAx.h"
 #include "orvane/com/Variant.h"
+#include "orvane/sim/SimProcess.h"
 
 using namespace screens;
 
 namespace {
+
+orvane::com::UniqueVariant textOf(const QString& text)
+{
+    return orvane::com::UniqueVariant::fromText(text.toStdU16String());
+}
 
 void hostWindow(const Target& target)
 {
@@ -24,16 +33,40 @@ void hostWindow(const Target& target)
     ComPtr<ILiveVideoAx> ax;
     form.control()->OleObject()->QueryInterface(IID_ILiveVideoAx, ax.receive());
     require(static_cast<bool>(ax), "live-video control");
-    const std::u16string server = QString(target.host + QLatin1Char(':') + target.port).toStdU16String();
-    require(ax->SetServer(UniqueVariant::fromText(server).get()) == S_OK, "control's server");
+    require(ax->SetServer(textOf(target.host + QLatin1Char(':') + target.port).get()) == S_OK, "control's server");
     auto* combo = control<QComboBox>(&form, "ComboBox1");
     auto* open = control<QPushButton>(&form, "Button1");
-    for (int index : {0, 1, 2, 3}) {
+    for (int index = 0; index < 16; ++index) {
         combo->setCurrentIndex(index);
         QTest::mouseClick(open, Qt::LeftButton);
     }
-    QTest::qWait(3000); // the control shows its frames on its own; give it a few dozen
+    // The demo site's server-room camera asks for its login, once.
+    QWidget* grid = form.control()->findChild<QWidget*>(QStringLiteral("LiveVideoAxWindow"));
+    require(grid != nullptr, "the control's window");
+    waitFor([&] { return grid->findChild<QDialog*>(QStringLiteral("LiveVideoLoginDialog")) != nullptr; }, "login dialog");
+    auto* login = grid->findChild<QDialog*>(QStringLiteral("LiveVideoLoginDialog"));
+    control<QLineEdit>(login, "LoginEdit")->setText(QStringLiteral("operator"));
+    control<QLineEdit>(login, "PasswordEdit")->setText(QStringLiteral("secret"));
+    login->accept();
+    QTest::qWait(3000); // the cells show their frames on their own; give them a few dozen
     shoot(&form, target, "livehost");
+
+    combo->setCurrentIndex(2);
+    QTest::mouseClick(open, Qt::LeftButton);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QTest::qWait(1500);
+    shoot(&form, target, "livehost-maximised");
+    QTest::keyClick(grid, Qt::Key_Escape);
+
+    // An outage: a server of our own, stopped while the wall plays it.
+    orvane::sim::SimProcess own;
+    require(ax->SetServer(textOf(QString::fromStdString(own.host() + ":" + own.port())).get()) == S_OK, "own server");
+    waitFor([&] { return grid->findChild<QDialog*>(QStringLiteral("LiveVideoLoginDialog")) != nullptr; }, "login dialog");
+    grid->findChild<QDialog*>(QStringLiteral("LiveVideoLoginDialog"))->reject();
+    QTest::qWait(3000);
+    own.stop();
+    QTest::qWait(4000);
+    shoot(&form, target, "livehost-outage");
 }
 
 } // namespace

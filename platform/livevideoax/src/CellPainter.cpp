@@ -44,7 +44,8 @@ void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look
 
     painter.fillRect(strip, QColor(0, 0, 0, 170));
     const QRect text = strip.adjusted(4, 0, -4, 0);
-    const int stateWidth = std::min(metrics.horizontalAdvance(look.State), text.width() / 2);
+    // A few pixels to spare: elidedText() cuts a text given exactly its own advance.
+    const int stateWidth = std::min(metrics.horizontalAdvance(look.State) + 4, text.width() / 2);
     painter.setPen(toneColour(look.StateTone));
     painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, metrics.elidedText(look.State, Qt::ElideRight, stateWidth));
     painter.setPen(Qt::white);

@@ -141,7 +141,7 @@ QString VideoGrid::problemText(const Pane& p) const
             return QStringLiteral("Cannot read the sources of %1: %2").arg(server, m_catalogProblem);
         if (!m_catalogRead)
             return QStringLiteral("Reading the sources of %1 ...").arg(server);
-        return QStringLiteral("%1 has no playable source left for this window").arg(server);
+        return {}; // every playable source has its window: the strip's "no source" says it all
     }
     if (p.State != Phase::Failed)
         return {};
