@@ -2,7 +2,7 @@
 #   bin/                                the programs
 #   lib/orvane-clients/                 the COM-like runtime shared by LiveHost and its control
 #   lib/orvane-clients/controls/        the live-video control and its registration
-#   lib/, include/orvane/, lib/cmake/OrvaneClient/, lib/pkgconfig/   the client library
+#   lib/<multiarch>/ (its cmake/OrvaneClient/ and pkgconfig/), include/orvane/   the client library
 #   share/applications/, share/icons/hicolor/scalable/apps/, share/metainfo/   menu entries
 #   share/man/man1/                     manual pages, compressed as Debian wants them
 #   share/doc/orvane-clients/           the READMEs (in their folders, so their links work)

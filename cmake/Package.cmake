@@ -37,4 +37,8 @@ add_custom_target(package_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelo
 install(FILES ${ORVANE_PACKAGING_DIR}/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
 
+# What lintian reports of the package that does not apply to it, each line with its reason.
+install(FILES ${ORVANE_PACKAGING_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME ${ORVANE_PACKAGE_NAME} COMPONENT Runtime)
+
 include(CPack)

@@ -10,16 +10,21 @@ elseif(NOT ORVANE_SANITIZE STREQUAL "")
 endif()
 
 # Tests that run the embedded browser (Chromium inside Qt WebEngine, not built with the
-# sanitizers) need more allowance than the rest; `var` receives the ENVIRONMENT property for
-# gtest_discover_tests, empty in a plain build. ThreadSanitizer takes a single suppressions file,
-# so the browser's own lines are added to a copy of the common ones, for these tests only.
+# sanitizers) need more allowance than the rest, and so do the tests that load the live-video
+# control with dlopen; `var` receives the ENVIRONMENT property for gtest_discover_tests (the
+# control's tests the ENVIRONMENT_MODIFICATION one, as they set ENVIRONMENT themselves), empty in
+# a plain build. ThreadSanitizer takes a single suppressions file, so each group's own lines are
+# added to a copy of the common ones, for that group's tests only.
 set(ORVANE_SANITIZER_DIR ${PROJECT_SOURCE_DIR}/scripts/sanitizers)
 if(ORVANE_SANITIZE STREQUAL "thread")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    ${ORVANE_SANITIZER_DIR}/tsan.supp ${ORVANE_SANITIZER_DIR}/tsan-webengine.supp)
   file(READ ${ORVANE_SANITIZER_DIR}/tsan.supp orvane_tsan_common)
-  file(READ ${ORVANE_SANITIZER_DIR}/tsan-webengine.supp orvane_tsan_webengine)
-  file(WRITE ${CMAKE_BINARY_DIR}/tsan-webengine.supp "${orvane_tsan_common}${orvane_tsan_webengine}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVANE_SANITIZER_DIR}/tsan.supp)
+  foreach(group webengine loaded-control)
+    set(supp ${ORVANE_SANITIZER_DIR}/tsan-${group}.supp)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${supp})
+    file(READ ${supp} orvane_tsan_group)
+    file(WRITE ${CMAKE_BINARY_DIR}/tsan-${group}.supp "${orvane_tsan_common}${orvane_tsan_group}")
+  endforeach()
 endif()
 function(orvane_webengine_test_environment var)
   if(ORVANE_SANITIZE STREQUAL "address")
@@ -29,6 +34,15 @@ function(orvane_webengine_test_environment var)
   elseif(ORVANE_SANITIZE STREQUAL "thread")
     set(${var} ENVIRONMENT
       "TSAN_OPTIONS=suppressions=${CMAKE_BINARY_DIR}/tsan-webengine.supp:halt_on_error=0:second_deadlock_stack=1"
+      PARENT_SCOPE)
+  else()
+    set(${var} "" PARENT_SCOPE)
+  endif()
+endfunction()
+function(orvane_loaded_control_test_environment var)
+  if(ORVANE_SANITIZE STREQUAL "thread")
+    set(${var} ENVIRONMENT_MODIFICATION
+      "TSAN_OPTIONS=set:suppressions=${CMAKE_BINARY_DIR}/tsan-loaded-control.supp:halt_on_error=0:second_deadlock_stack=1"
       PARENT_SCOPE)
   else()
     set(${var} "" PARENT_SCOPE)

@@ -203,7 +203,7 @@ TEST_F(InstalledTree, ExampleConsumerBuildsAndListsTheSources)
     ASSERT_EQ(step.exitCode, 0) << step.output;
 
     // pkg-config as a user's makefile would call it; the module finds its files relative to itself.
-    const std::string pcPath = (gTree / "lib/pkgconfig").string();
+    const std::string pcPath = (gTree / INSTALL_LIBDIR / "pkgconfig").string();
     step = run({"/bin/sh", "-c",
                 std::string(CXX_COMPILER) + " -std=c++17 -o orvane-sources " + (source / "main.cpp").string()
                     + " $(pkg-config --cflags --libs orvane-client)"},

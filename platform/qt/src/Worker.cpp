@@ -134,6 +134,8 @@ void stopAndWaitServingEvents(const QList<Worker*>& workers)
     for (const QPointer<Worker>& worker : pending)
         if (worker)
             worker->wait();
+    // The caller reads what the workers left as soon as this returns.
+    acceptQueuedCall();
 }
 
 } // namespace orvane::qt

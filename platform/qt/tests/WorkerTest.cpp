@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "orvane/Error.h"
@@ -29,7 +30,21 @@ constexpr int kBoundMs = 10000;
 struct HandOverProbe {
     std::atomic<bool> waiting{false};
     std::atomic<bool> stepRan{false};
-    std::string error; // read after the worker has ended
+
+    void setError(std::string text)
+    {
+        const std::lock_guard lock(mutex);
+        error = std::move(text);
+    }
+    std::string errorText() const
+    {
+        const std::lock_guard lock(mutex);
+        return error;
+    }
+
+private:
+    mutable std::mutex mutex;
+    std::string error;
 };
 
 void startHandingOver(Worker& worker, QObject* window, const std::shared_ptr<HandOverProbe>& probe)
@@ -39,7 +54,7 @@ void startHandingOver(Worker& worker, QObject* window, const std::shared_ptr<Han
         try {
             orvane::qt::runOnUiThreadAndWait(window, [probe] { probe->stepRan = true; });
         } catch (const orvane::Error& e) {
-            probe->error = e.what();
+            probe->setError(e.what());
             return;
         }
         while (!control.stopRequested())
@@ -93,7 +108,7 @@ TEST(Worker, ReceiverDestroyedDuringTheHandOverFailsTheWorkerAndNothingIsTouched
         worker.wait();
         EXPECT_EQ(window, nullptr);
         EXPECT_FALSE(probe->stepRan);
-        EXPECT_EQ(probe->error, "The window is closed");
+        EXPECT_EQ(probe->errorText(), "The window is closed");
     });
 }
 

@@ -43,7 +43,8 @@ inline void acceptQueuedCall()
 namespace detail {
 
 // A queued call's functor: Qt moves it into the posted event, and the last of those moves
-// publishes it; the call accepts before it reads its captures.
+// publishes it; the call accepts before it reads its captures, and so does its destruction,
+// which on the receiver's thread may come without a call (dropped with its receiver).
 template <class F>
 class QueuedCall {
 public:
@@ -52,7 +53,7 @@ public:
     QueuedCall(const QueuedCall&) = delete;
     QueuedCall& operator=(const QueuedCall&) = delete;
     QueuedCall& operator=(QueuedCall&&) = delete;
-    ~QueuedCall() = default;
+    ~QueuedCall() { acceptQueuedCall(); }
 
     void operator()()
     {

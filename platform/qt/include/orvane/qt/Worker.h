@@ -117,7 +117,8 @@ private:
 // Stops every worker (stop()), then waits until all have ended while serving this thread's events
 // (not the user's input), so a worker blocked in a hand-over to this thread can finish. Also
 // after the application's loop was told to quit, when a nested event loop would return at once.
-// A worker freed by its owner during the wait counts as ended.
+// A worker freed by its owner during the wait counts as ended. On return the caller may read
+// whatever the workers wrote.
 void stopAndWaitServingEvents(const QList<Worker*>& workers);
 
 } // namespace orvane::qt
