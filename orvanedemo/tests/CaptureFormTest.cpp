@@ -12,6 +12,7 @@
 #include <QWebEngineView>
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 #include "UCaptureForm.h"
 #include "orvane/Error.h"
@@ -99,10 +100,11 @@ TEST(CaptureForm, XmlBodyIsWrittenToTheTemporaryFileAndShown)
     // The locked-down view still renders the file: its text reaches the page.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !loads.isEmpty(); }, 20000));
     EXPECT_TRUE(loads.last()) << loads.size();
-    QString text;
-    f.browser()->page()->toPlainText([&](const QString& t) { text = t; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 20000));
-    EXPECT_TRUE(text.contains("grp1")) << text.toStdString();
+    // Shared with the callback, which a page that goes first answers late, with nothing.
+    auto text = std::make_shared<QString>();
+    f.browser()->page()->toPlainText([text](const QString& t) { *text = t; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text->isEmpty(); }, 20000));
+    EXPECT_TRUE(text->contains("grp1")) << text->toStdString();
 }
 
 TEST(CaptureForm, MultipartFrameGetsItsZonesDrawnInRed)
@@ -353,21 +355,26 @@ TEST(CaptureForm, XmlViewEndsOnTheNewestBodyWhenBodiesComeFasterThanItLoads)
         QTest::qWait(5);
     }
     f.form->Parse("text/xml", "<a>second</a>");
-    QString text;
-    bool asked = false;
+    // Shared with the callbacks: a question still pending when the test ends is answered, with
+    // nothing, as the page goes, after this function's own variables are gone.
+    struct Answer {
+        QString text;
+        bool asked = false;
+    };
+    auto answer = std::make_shared<Answer>();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            if (!asked) { // one question at a time
-                asked = true;
-                f.browser()->page()->toPlainText([&](const QString& t) {
-                    text = t;
-                    asked = false;
+            if (!answer->asked) { // one question at a time
+                answer->asked = true;
+                f.browser()->page()->toPlainText([answer](const QString& t) {
+                    answer->text = t;
+                    answer->asked = false;
                 });
             }
-            return text.contains("second");
+            return answer->text.contains("second");
         },
         20000))
-        << text.toStdString();
+        << answer->text.toStdString();
     // The browser follows at its own pace, not once per body.
     EXPECT_LE(navigations, 10);
 }
