@@ -237,7 +237,8 @@ TEST(Wall, LoginServesEveryCellAndStaysOutOfTheSettings)
     dialog->accept();
     ASSERT_TRUE(waitFor([&] { return strings(grid, "states").mid(0, 2) == QStringList({"live", "live"}); }))
         << strings(grid, "states").join(u',').toStdString();
-    EXPECT_EQ(strings(grid, "names").mid(0, 2), QStringList({"Charlie", "Charlie"}));
+    // Named once the source list, read meanwhile, has come.
+    EXPECT_TRUE(waitFor([&] { return strings(grid, "names").mid(0, 2) == QStringList({"Charlie", "Charlie"}); }));
     ASSERT_EQ(control.check(control->SaveSettings(text(settings).get())), "");
     QFile file(settings);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
