@@ -187,6 +187,8 @@ TEST(Wall, OutageIsMarkedAndRecovered)
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - back);
     std::printf("live again %lld ms after the server came back (the longest wait between attempts is 2000 ms)\n",
                 static_cast<long long>(took.count()));
+    // The longest wait, plus a second for a loaded machine to fetch, decode and notice the frame.
+    EXPECT_LT(took.count(), 3000);
     EXPECT_EQ(strings(grid, "states").mid(0, 2), QStringList({"live", "live"}));
     EXPECT_TRUE(waitFor([&] { return site.times(QStringLiteral("GET /enum/all ")).size() == 2; }));
 }
