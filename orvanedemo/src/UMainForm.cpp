@@ -23,7 +23,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "LoginDialog.h"
 #include "RequestSetup.h"
 #include "ServiceRowActions.h"
 #include "ServiceUrls.h"
@@ -35,6 +34,7 @@
 #include "orvane/ObjectTree.h"
 #include "orvane/ServerUrl.h"
 #include "orvane/qt/AnsiText.h"
+#include "orvane/qt/LoginDialog.h"
 
 using orvane::qt::fromAnsi;
 using orvane::qt::toAnsi;
@@ -372,7 +372,9 @@ void TMainForm::ConfigWebBrowserAuthenticationRequired(const QUrl& url, QAuthent
 {
     // The configuration page is the browser's own request, so the login is the browser's too: it
     // asks as a desktop browser does and keeps what was accepted in its memory for the run.
-    orvane::demo::LoginDialog dialog(url.authority(), authenticator->realm(), this);
+    const QString realm = authenticator->realm();
+    orvane::qt::LoginDialog dialog(realm.isEmpty() ? url.authority() : url.authority() + QStringLiteral(" - ") + realm,
+                                   this);
     if (dialog.exec() == QDialog::Accepted) {
         authenticator->setUser(dialog.user());
         authenticator->setPassword(dialog.password());

@@ -19,11 +19,11 @@
 #include <optional>
 #include <vector>
 
-#include "LoginDialog.h"
+#include "orvane/qt/LoginDialog.h"
 #include "orvane/sim/SimProcess.h"
 #include "support/GuiHelpers.h"
 
-using orvane::demo::LoginDialog;
+using orvane::qt::LoginDialog;
 using orvane::demo::testing::DataFile;
 using orvane::sim::SimProcess;
 

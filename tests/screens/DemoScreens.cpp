@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QWebEngineView>
 
-#include "LoginDialog.h"
+#include "orvane/qt/LoginDialog.h"
 #include "Screens.h"
 #include "UCaptureForm.h"
 #include "UMainForm.h"
@@ -41,7 +41,7 @@ void demoWindows(const Target& target)
     bool asked = false;
     QTimer login;
     QObject::connect(&login, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<orvane::demo::LoginDialog*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<orvane::qt::LoginDialog*>(QApplication::activeModalWidget());
         if (box == nullptr || asked)
             return;
         asked = true;

@@ -45,7 +45,7 @@ void hostWindow(const Target& target)
     require(grid != nullptr, "the control's window");
     waitFor([&] { return grid->findChild<QDialog*>(QStringLiteral("LiveVideoLoginDialog")) != nullptr; }, "login dialog");
     auto* login = grid->findChild<QDialog*>(QStringLiteral("LiveVideoLoginDialog"));
-    control<QLineEdit>(login, "LoginEdit")->setText(QStringLiteral("operator"));
+    control<QLineEdit>(login, "UserEdit")->setText(QStringLiteral("operator"));
     control<QLineEdit>(login, "PasswordEdit")->setText(QStringLiteral("secret"));
     login->accept();
     QTest::qWait(3000); // the cells show their frames on their own; give them a few dozen

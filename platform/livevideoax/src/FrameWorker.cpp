@@ -1,6 +1,7 @@
 #include "FrameWorker.h"
 
 #include <exception>
+#include <utility>
 
 #include "orvane/ContentType.h"
 #include "orvane/Error.h"
@@ -40,7 +41,23 @@ struct FrameWorker::Loop {
     RetryDelay delay;
 
     void run(orvane::qt::WorkerControl& control);
-    void post(const std::function<void(FrameSlot&)>& fill);
+    // Fills the slot under its lock and queues a hand-over unless one is queued already. A
+    // template, not a std::function: it runs for every frame.
+    template <class Fill>
+    void post(const Fill& fill)
+    {
+        bool schedule = false;
+        {
+            std::lock_guard lock(slot->Mutex);
+            fill(*slot);
+            schedule = !std::exchange(slot->Pending, true);
+        }
+        if (!schedule)
+            return;
+        // The slot, not the worker, travels with the call: the worker may be gone when it runs,
+        // and a receiver that is gone drops it.
+        orvane::qt::postToThreadOf(receiver, [deliver = deliver, slot = slot] { deliver(slot); });
+    }
 };
 
 FrameWorker::FrameWorker(FrameSource source, QObject* receiver, Deliver deliver,
@@ -55,21 +72,6 @@ FrameWorker::FrameWorker(FrameSource source, QObject* receiver, Deliver deliver,
     loop->shown = std::move(shown);
     setBody([loop](orvane::qt::WorkerControl& control) { loop->run(control); });
     start();
-}
-
-void FrameWorker::Loop::post(const std::function<void(FrameSlot&)>& fill)
-{
-    bool schedule = false;
-    {
-        std::lock_guard lock(slot->Mutex);
-        fill(*slot);
-        schedule = !std::exchange(slot->Pending, true);
-    }
-    if (!schedule)
-        return;
-    // The slot, not the worker, travels with the call: the worker may be gone when it runs, and
-    // a receiver that is gone drops it.
-    orvane::qt::postToThreadOf(receiver, [deliver = deliver, slot = slot] { deliver(slot); });
 }
 
 void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)

@@ -22,6 +22,11 @@ int columnsOf(int layout)
 
 } // namespace
 
+int GridView::columns() const
+{
+    return columnsOf(Layout);
+}
+
 int GridView::pageOf(int window) const
 {
     const int cells = columnsOf(Layout) * columnsOf(Layout);

@@ -15,6 +15,8 @@ struct GridView {
     int PageStart = 1;
     int Maximised = 0; // 0: none
 
+    // Cells across (and down) in this layout.
+    int columns() const;
     // The first window of the page that shows `window` in this layout.
     int pageOf(int window) const;
     std::vector<int> visibleWindows() const;

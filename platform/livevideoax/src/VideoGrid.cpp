@@ -5,9 +5,9 @@
 #include <set>
 #include <stdexcept>
 
-#include "LoginDialog.h"
 #include "Logins.h"
 #include "orvane/qt/AnsiText.h"
+#include "orvane/qt/LoginDialog.h"
 
 namespace livevideo {
 
@@ -50,39 +50,46 @@ QString VideoGrid::sourceOf(int window) const
     return own.isEmpty() ? pane(window).Assigned : own;
 }
 
-QString VideoGrid::nameOf(int window) const
+const CatalogSource* VideoGrid::catalogEntryOf(int window) const
 {
     const QString source = sourceOf(window);
     for (const CatalogSource& s : m_catalog) {
         if (s.Moniker == source)
-            return s.Short.isEmpty() ? s.Name : s.Short;
+            return &s;
     }
-    return source; // a source the server's list does not name (yet)
+    return nullptr; // a source the server's list does not name (yet)
+}
+
+QString VideoGrid::nameOf(int window) const
+{
+    const CatalogSource* entry = catalogEntryOf(window);
+    return !entry ? sourceOf(window) : entry->Short.isEmpty() ? entry->Name : entry->Short;
 }
 
 QString VideoGrid::fullNameOf(int window) const
 {
-    const QString source = sourceOf(window);
-    for (const CatalogSource& s : m_catalog) {
-        if (s.Moniker == source)
-            return s.Name;
-    }
-    return source;
+    const CatalogSource* entry = catalogEntryOf(window);
+    return entry ? entry->Name : sourceOf(window);
 }
 
 void VideoGrid::stopAll()
 {
-    // Abort all first, then wait, so the waits overlap. Nothing a stopped worker still brings
-    // is shown, so there is no answer worth waiting for.
     if (m_catalogReader)
         m_catalogReader->abortRequest();
+    stopWorkers();
+    dropCatalogReader();
+}
+
+void VideoGrid::stopWorkers()
+{
+    // Abort all first, then wait, so the waits overlap. Nothing a stopped worker still brings
+    // is shown, so there is no answer worth waiting for.
     for (Pane& p : m_panes) {
         if (p.Worker)
             p.Worker->abortRequest();
     }
     for (int w = 1; w <= kWindowCount; ++w)
         stopWorker(w);
-    dropCatalogReader();
 }
 
 void VideoGrid::startWorker(int window)
@@ -118,12 +125,7 @@ void VideoGrid::stopWorker(int window)
 
 void VideoGrid::restartPlaying()
 {
-    for (Pane& p : m_panes) {
-        if (p.Worker)
-            p.Worker->abortRequest();
-    }
-    for (int w = 1; w <= kWindowCount; ++w)
-        stopWorker(w);
+    stopWorkers();
     for (int window : m_settings.PlayingWindows)
         startWorker(window);
     needCatalog();
@@ -147,10 +149,8 @@ void VideoGrid::applySettings(const ControlSettings& settings)
     m_settings = settings;
     if (layoutText(m_settings.Layout).isEmpty())
         m_settings.Layout = 16;
-    if (otherServer) {
-        m_catalog.clear();
-        m_catalogRead = false;
-    }
+    if (otherServer)
+        forgetCatalog();
     m_catalogProblem.clear();
     for (int w = 1; w <= kWindowCount; ++w) {
         clearPicture(w);
@@ -202,9 +202,7 @@ void VideoGrid::setServer(const QString& host, const QString& port)
 {
     if (host != m_settings.Host || port != m_settings.Port) {
         dropCatalogReader();
-        m_catalog.clear();
-        m_catalogRead = false;
-        m_catalogProblem.clear();
+        forgetCatalog();
         m_settings.Host = host;
         m_settings.Port = port;
         for (int w = 1; w <= kWindowCount; ++w) {
@@ -299,6 +297,13 @@ void VideoGrid::needCatalog()
         restartCatalog();
 }
 
+void VideoGrid::forgetCatalog()
+{
+    m_catalog.clear();
+    m_catalogRead = false;
+    m_catalogProblem.clear();
+}
+
 void VideoGrid::dropCatalogReader()
 {
     if (m_catalogReader)
@@ -386,8 +391,12 @@ void VideoGrid::askLogin(bool again)
         return;
     m_loginAsked.insert(server);
     m_loginOpen = true;
-    auto* dialog = new LoginDialog(server, this);
+    auto* dialog = new orvane::qt::LoginDialog(
+        QStringLiteral("The server %1 asks for a login to show its video.").arg(server), this);
+    dialog->setObjectName(QStringLiteral("LiveVideoLoginDialog"));
+    dialog->setWindowTitle(QStringLiteral("Login for live video"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Not a blocking call: the cells go on while the operator types.
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QDialog::finished, this, [this, dialog, server](int result) {
         m_loginOpen = false;

@@ -98,16 +98,19 @@ private:
     // Sources and workers
     QString serverText() const;
     QString sourceOf(int window) const;
+    const CatalogSource* catalogEntryOf(int window) const;
     QString nameOf(int window) const;     // short, for the cell
     QString fullNameOf(int window) const; // the display name
     void startWorker(int window);
     void stopWorker(int window);
+    void stopWorkers();
     void restartPlaying();
     void clearPicture(int window);
     void takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot);
     void needCatalog();
     void restartCatalog();
     void dropCatalogReader();
+    void forgetCatalog(); // another server's list is no list
     void takeCatalog(const CatalogResult& result);
     void assignSources();
     void askLogin(bool again);

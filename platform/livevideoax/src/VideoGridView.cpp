@@ -264,7 +264,7 @@ void VideoGrid::keyPressEvent(QKeyEvent* event)
         if (m_view.Maximised)
             break;
         const std::vector<int> shown = m_view.visibleWindows();
-        const int columns = m_view.Layout == 1 ? 1 : m_view.Layout == 4 ? 2 : m_view.Layout == 9 ? 3 : 4;
+        const int columns = m_view.columns();
         const int step = event->key() == Qt::Key_Left    ? -1
                          : event->key() == Qt::Key_Right ? 1
                          : event->key() == Qt::Key_Up    ? -columns

@@ -78,14 +78,22 @@ QDialog* loginDialog(QWidget* grid)
     return grid->findChild<QDialog*>(QStringLiteral("LiveVideoLoginDialog"));
 }
 
+// The control at LiveHost's size, on a logged orvane-sim of its own.
+class Wall : public testing::Test {
+protected:
+    Wall() { grid->resize(617, 493); }
+
+    LoggedSim site;
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("settings.ini"));
+    Control control{site.address().toStdU16String()};
+    QWidget* grid = control.window();
+};
+
 // Only sources that can play are given to windows, in the order of their names, after one read of
 // the object tree, however many windows start together.
-TEST(Wall, PlaysOnlyPlayableSourcesAfterOneTreeRead)
+TEST_F(Wall, PlaysOnlyPlayableSourcesAfterOneTreeRead)
 {
-    LoggedSim site;
-    Control control(site.address().toStdU16String());
-    QWidget* grid = control.window();
-    grid->resize(617, 493);
     for (int w : {1, 2, 4})
         ASSERT_EQ(control->OpenWindow(number(w).get()), S_OK);
     ASSERT_TRUE(waitFor([&] { return strings(grid, "states").mid(0, 2) == QStringList({"live", "live"}); }))
@@ -102,59 +110,51 @@ TEST(Wall, PlaysOnlyPlayableSourcesAfterOneTreeRead)
 
 // Layouts from the menu, a window opened out of sight brought into view, a maximised cell, and
 // cells out of sight that make no requests and come back marked old; the layout is saved.
-TEST(Wall, LayoutsMaximiseAndIdleCells)
+TEST_F(Wall, LayoutsMaximiseAndIdleCells)
 {
-    LoggedSim site;
-    QTemporaryDir dir;
-    const QString settings = dir.filePath(QStringLiteral("settings.ini"));
-    {
-        Control control(site.address().toStdU16String());
-        QWidget* grid = control.window();
-        grid->resize(617, 493);
-        grid->show();
-        EXPECT_EQ(grid->property("layout").toInt(), 16);
-        ASSERT_EQ(control->OpenWindow(number(1).get()), S_OK);
-        ASSERT_TRUE(waitFor([&] { return strings(grid, "states").at(0) == "live"; }));
+    grid->show();
+    EXPECT_EQ(grid->property("layout").toInt(), 16);
+    ASSERT_EQ(control->OpenWindow(number(1).get()), S_OK);
+    ASSERT_TRUE(waitFor([&] { return strings(grid, "states").at(0) == "live"; }));
 
-        // The cell's own menu: 2 x 2.
-        QTimer::singleShot(0, [] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
-            menu->findChild<QAction*>(QStringLiteral("Layout4"))->trigger();
-            menu->close();
-        });
-        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), grid->mapToGlobal(QPoint(10, 10)));
-        QApplication::sendEvent(grid, &click);
-        EXPECT_EQ(grid->property("layout").toInt(), 4);
-        EXPECT_EQ(grid->property("visibleWindows").toList(), list({1, 2, 3, 4}));
+    // The cell's own menu: 2 x 2.
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        menu->findChild<QAction*>(QStringLiteral("Layout4"))->trigger();
+        menu->close();
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), grid->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(grid, &click);
+    EXPECT_EQ(grid->property("layout").toInt(), 4);
+    EXPECT_EQ(grid->property("visibleWindows").toList(), list({1, 2, 3, 4}));
 
-        ASSERT_EQ(control->OpenWindow(number(6).get()), S_OK);
-        EXPECT_EQ(grid->property("visibleWindows").toList(), list({5, 6, 7, 8}));
-        EXPECT_EQ(grid->property("selectedWindow").toInt(), 6);
-        // Window 1 is out of sight: at most the request it had begun, then nothing.
-        QTest::qWait(300);
-        const std::size_t hidden = site.times(QStringLiteral("/cam-a/video")).size();
-        QTest::qWait(2500);
-        EXPECT_EQ(site.times(QStringLiteral("/cam-a/video")).size(), hidden);
+    ASSERT_EQ(control->OpenWindow(number(6).get()), S_OK);
+    EXPECT_EQ(grid->property("visibleWindows").toList(), list({5, 6, 7, 8}));
+    EXPECT_EQ(grid->property("selectedWindow").toInt(), 6);
+    // Window 1 is out of sight: at most the request it had begun, then nothing.
+    QTest::qWait(300);
+    const std::size_t hidden = site.times(QStringLiteral("/cam-a/video")).size();
+    QTest::qWait(2500);
+    EXPECT_EQ(site.times(QStringLiteral("/cam-a/video")).size(), hidden);
 
-        QTest::keyClick(grid, Qt::Key_Return);
-        EXPECT_EQ(grid->property("maximisedWindow").toInt(), 6);
-        EXPECT_EQ(grid->property("visibleWindows").toList(), list({6}));
-        QTest::keyClick(grid, Qt::Key_Escape);
-        EXPECT_EQ(grid->property("maximisedWindow").toInt(), 0);
-        EXPECT_EQ(grid->property("visibleWindows").toList(), list({5, 6, 7, 8}));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->property("maximisedWindow").toInt(), 6);
+    EXPECT_EQ(grid->property("visibleWindows").toList(), list({6}));
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(grid->property("maximisedWindow").toInt(), 0);
+    EXPECT_EQ(grid->property("visibleWindows").toList(), list({5, 6, 7, 8}));
 
-        // Back in view, window 1 shows its last frame marked old until a new one comes.
-        ASSERT_EQ(control->OpenWindow(number(1).get()), S_OK);
-        EXPECT_TRUE(grid->property("staleWindows").toList().contains(1) ||
-                    waitFor([&] { return grid->property("staleWindows").toList().contains(1); }, 1000));
-        EXPECT_TRUE(waitFor([&] { return !grid->property("staleWindows").toList().contains(1); }));
+    // Back in view, window 1 shows its last frame marked old until a new one comes.
+    ASSERT_EQ(control->OpenWindow(number(1).get()), S_OK);
+    EXPECT_TRUE(grid->property("staleWindows").toList().contains(1) ||
+                waitFor([&] { return grid->property("staleWindows").toList().contains(1); }, 1000));
+    EXPECT_TRUE(waitFor([&] { return !grid->property("staleWindows").toList().contains(1); }));
 
-        QTest::mouseDClick(grid, Qt::LeftButton, {}, grid->rect().center() + QPoint(20, 20)); // window 4
-        EXPECT_EQ(grid->property("maximisedWindow").toInt(), 4);
-        EXPECT_TRUE(grid->property("playingWindows").toList().contains(4));
-        ASSERT_EQ(control.check(control->SaveSettings(text(settings).get())), "");
-    }
+    QTest::mouseDClick(grid, Qt::LeftButton, {}, grid->rect().center() + QPoint(20, 20)); // window 4
+    EXPECT_EQ(grid->property("maximisedWindow").toInt(), 4);
+    EXPECT_TRUE(grid->property("playingWindows").toList().contains(4));
+    ASSERT_EQ(control.check(control->SaveSettings(text(settings).get())), "");
     Control again(u"127.0.0.1:1");
     ASSERT_EQ(again.check(again->LoadSettings(text(settings).get())), "");
     EXPECT_EQ(again.window()->property("layout").toInt(), 4);
@@ -163,12 +163,8 @@ TEST(Wall, LayoutsMaximiseAndIdleCells)
 
 // A stopped server: the picture is marked old, the cell names the server, a snapshot is refused;
 // the server back: live again in every cell, and the source list is read again.
-TEST(Wall, OutageIsMarkedAndRecovered)
+TEST_F(Wall, OutageIsMarkedAndRecovered)
 {
-    LoggedSim site;
-    Control control(site.address().toStdU16String());
-    QWidget* grid = control.window();
-    grid->resize(617, 493);
     for (int w : {1, 2})
         ASSERT_EQ(control->OpenWindow(number(w).get()), S_OK);
     ASSERT_TRUE(waitFor([&] { return strings(grid, "states").mid(0, 2) == QStringList({"live", "live"}); }));
@@ -194,12 +190,8 @@ TEST(Wall, OutageIsMarkedAndRecovered)
 }
 
 // What cannot play is asked for every 10 s, not four times a second; a login is asked for once.
-TEST(Wall, RefusedSourcesBackOffAndTheLoginIsAskedOnce)
+TEST_F(Wall, RefusedSourcesBackOffAndTheLoginIsAskedOnce)
 {
-    LoggedSim site;
-    Control control(site.address().toStdU16String());
-    QWidget* grid = control.window();
-    grid->resize(617, 493);
     ASSERT_EQ(control->OpenWindow(number(1).get()), S_OK);
     ASSERT_EQ(control->SetSource(text(QStringLiteral("missing")).get()), S_OK);
     ASSERT_EQ(control->OpenWindow(number(2).get()), S_OK);
@@ -220,21 +212,15 @@ TEST(Wall, RefusedSourcesBackOffAndTheLoginIsAskedOnce)
 }
 
 // The login typed once serves every cell of the server, and is never written to the settings.
-TEST(Wall, LoginServesEveryCellAndStaysOutOfTheSettings)
+TEST_F(Wall, LoginServesEveryCellAndStaysOutOfTheSettings)
 {
-    LoggedSim site;
-    QTemporaryDir dir;
-    const QString settings = dir.filePath(QStringLiteral("settings.ini"));
-    Control control(site.address().toStdU16String());
-    QWidget* grid = control.window();
-    grid->resize(617, 493);
     for (int w : {1, 2}) {
         ASSERT_EQ(control->OpenWindow(number(w).get()), S_OK);
         ASSERT_EQ(control->SetSource(text(QStringLiteral("cam-c")).get()), S_OK);
     }
     ASSERT_TRUE(waitFor([&] { return loginDialog(grid) != nullptr; }));
     QDialog* dialog = loginDialog(grid);
-    dialog->findChild<QLineEdit*>(QStringLiteral("LoginEdit"))->setText(QStringLiteral("op"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("UserEdit"))->setText(QStringLiteral("op"));
     dialog->findChild<QLineEdit*>(QStringLiteral("PasswordEdit"))->setText(QStringLiteral("s3cr3t-pass"));
     dialog->accept();
     ASSERT_TRUE(waitFor([&] { return strings(grid, "states").mid(0, 2) == QStringList({"live", "live"}); }))

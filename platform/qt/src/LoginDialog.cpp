@@ -1,4 +1,4 @@
-#include "LoginDialog.h"
+#include "orvane/qt/LoginDialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -6,18 +6,19 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace orvane::demo {
+namespace orvane::qt {
 
-LoginDialog::LoginDialog(const QString& server, const QString& realm, QWidget* parent) : QDialog(parent)
+LoginDialog::LoginDialog(const QString& prompt, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("LoginDialog"));
     setWindowTitle(QStringLiteral("Login"));
     setModal(true);
 
-    // The server's realm is outside text: shown as plain text, never as markup.
-    auto* prompt = new QLabel(realm.isEmpty() ? server : server + QStringLiteral(" - ") + realm);
-    prompt->setObjectName(QStringLiteral("LoginPrompt"));
-    prompt->setTextFormat(Qt::PlainText);
+    // Outside text (a server's realm) may be in it: shown as plain text, never as markup.
+    auto* label = new QLabel(prompt);
+    label->setObjectName(QStringLiteral("LoginPrompt"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
 
     m_user = new QLineEdit;
     m_user->setObjectName(QStringLiteral("UserEdit"));
@@ -37,7 +38,7 @@ LoginDialog::LoginDialog(const QString& server, const QString& realm, QWidget* p
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(prompt);
+    layout->addWidget(label);
     layout->addLayout(fields);
     layout->addWidget(buttons);
 }
@@ -51,4 +52,4 @@ LoginDialog::~LoginDialog()
 QString LoginDialog::user() const { return m_user->text(); }
 QString LoginDialog::password() const { return m_password->text(); }
 
-} // namespace orvane::demo
+} // namespace orvane::qt
