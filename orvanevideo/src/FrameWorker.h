@@ -31,6 +31,12 @@ protected:
 // pause after a failure only, a yield after a good frame, and a stop flag looked at at the top of
 // each pass. A stop aborts the request under way. The window must outlive the running thread: it
 // is released only after finished(), and waits for its workers (serving events) when destroyed.
+//
+// With decode-ahead (for addresses that do not depend on the frame count) two lanes take turns:
+// once a frame's header has been read, the next request goes out on the same connection while
+// this frame is decoded, so decoding takes a second core. Requests, status texts and frames keep
+// their order, each hand-over stays blocking, and a failure is shown, then paused on, before the
+// next frame; after a failure the lanes run one cycle at a time until a frame is shown again.
 class TFrameWorker : public orvane::qt::Worker {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFrameWorker)
@@ -60,10 +66,13 @@ public:
     static const char* const kConnecting;
 
 protected:
+    enum class Pipeline { OneAtATime, DecodeAhead };
+
     // Sets the loop up and starts the thread; once only.
-    void StartPolling(NextUrl nextUrl, DoneStatus doneStatus);
+    void StartPolling(NextUrl nextUrl, DoneStatus doneStatus, Pipeline pipeline = Pipeline::OneAtATime);
 
 private:
+    struct Lane;
     struct Loop;
     std::shared_ptr<Loop> m_loop;
     QObject* m_window;

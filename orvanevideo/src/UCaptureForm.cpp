@@ -25,7 +25,8 @@ void TVideoCaptureThread::Start(std::string url)
     StartPolling([url = std::move(url)](std::int32_t) { return url; },
                  [](std::size_t bytes, std::int32_t) {
                      return std::string(kConnecting) + " Done! " + std::to_string(bytes) + " bytes recived.";
-                 });
+                 },
+                 Pipeline::DecodeAhead);
 }
 
 TCaptureForm::TCaptureForm(QWidget* owner) : QWidget(owner, Qt::Window)

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QComboBox>
@@ -21,6 +23,7 @@
 #include <atomic>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ArchiveDatePicker.h"
 #include "FrameActions.h"
@@ -278,6 +281,44 @@ TEST(LiveView, ShowsFramesOverOneConnection)
     EXPECT_EQ(server.connections(), 1);
     window->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, kWaitMs));
+}
+
+// A live window decodes the next frame on a second core while this one is shown. Every frame
+// still comes in the order it was asked for, with its own status line, over the one connection,
+// and none fails: each answer here is one byte longer than the one before (after the picture's
+// end), so the status lines tell the answers apart.
+TEST(LiveView, FramesDecodedAheadKeepTheirOrder)
+{
+    constexpr int kFrames = 300;
+    std::atomic<int> served{0};
+    TestServer server([&](const std::string&) {
+        // Answers that take 0 to 2 ms, so that requests and hand-overs meet at varied moments.
+        const int n = served++;
+        QThread::usleep(static_cast<unsigned long>(n % 3) * 1000);
+        return TestReply{200, "image/jpeg", smallJpeg() + std::string(static_cast<std::size_t>(n), '\0')};
+    });
+    TCaptureForm window(nullptr);
+    window.show();
+    std::vector<QString> texts;
+    QObject::connect(window.findChild<QStatusBar*>(QStringLiteral("StatusBar")), &QStatusBar::messageChanged,
+                     [&](const QString& text) { texts.push_back(text); });
+    window.SetSource(sourceAt(server, "cam", TTandrilSource::kRealtime));
+    // Hand-overs are served as they come (QTest::qWaitFor would serve them every 10 ms).
+    QElapsedTimer clock;
+    clock.start();
+    while (window.FramesShown() < kFrames && clock.elapsed() < kWaitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_GE(window.FramesShown(), static_cast<std::uint64_t>(kFrames));
+    window.close();
+
+    ASSERT_GE(texts.size(), static_cast<std::size_t>(kFrames));
+    EXPECT_EQ(texts.front().toStdString(), "Connecting to video source ....");
+    for (int i = 0; i < kFrames; ++i) {
+        const QString expected =
+            QStringLiteral("Connecting to video source .... Done! %1 bytes recived.").arg(smallJpeg().size() + i);
+        ASSERT_EQ(texts[static_cast<std::size_t>(i) + 1].toStdString(), expected.toStdString()) << "line " << i + 1;
+    }
+    EXPECT_EQ(server.connections(), 1);
 }
 
 struct FailureCase {

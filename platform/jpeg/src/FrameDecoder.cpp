@@ -149,6 +149,16 @@ QImage FrameDecoder::decode(std::string_view body, QSize area, Fit fit)
     return decoded;
 }
 
+void FrameDecoder::checkHeader(std::string_view body)
+{
+    State& state = *m_state;
+    QSize fullSize;
+    if (const char* error = state.readHeader(reinterpret_cast<const unsigned char*>(body.data()),
+                                             static_cast<unsigned long>(body.size()), fullSize, false))
+        fail(error);
+    jpeg_abort_decompress(&state.info);
+}
+
 void FrameDecoder::decodeTo(std::string_view body, QSize& area, bool keepAspect, QImage& target)
 {
     State& state = *m_state;

@@ -23,6 +23,7 @@ std::string fixture(const std::string& name)
 struct FrameCase {
     const char* file;
     const char* error; // empty: the frame decodes
+    bool headerReadable;
     friend void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.file; }
 };
 
@@ -46,14 +47,24 @@ TEST_P(FrameCaseTest, DecodesOrFailsWithTheDecodersMessage)
     }
     // A failure leaves nothing behind for the next frame.
     EXPECT_EQ(decoder.decode(fixture("demo-frame.jpg")).size(), QSize(640, 480));
+
+    // The header alone fails only a body without one, and with the message a decode gives.
+    std::string headerError;
+    try {
+        decoder.checkHeader(body);
+    } catch (const orvane::Error& e) {
+        headerError = e.what();
+    }
+    EXPECT_EQ(headerError, GetParam().headerReadable ? "" : GetParam().error);
+    EXPECT_EQ(decoder.decode(fixture("demo-frame.jpg")).size(), QSize(640, 480));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Jpeg, FrameCaseTest,
-    testing::Values(FrameCase{"demo-frame.jpg", ""},
-                    FrameCase{"extraneous-before-sos.jpg", ""},
-                    FrameCase{"truncated-half.jpg", "JPEG error: Premature end of JPEG file"},
-                    FrameCase{"not-a-jpeg.txt", "JPEG error: Not a JPEG file: starts with 0x6e 0x6f"}));
+    testing::Values(FrameCase{"demo-frame.jpg", "", true},
+                    FrameCase{"extraneous-before-sos.jpg", "", true},
+                    FrameCase{"truncated-half.jpg", "JPEG error: Premature end of JPEG file", true},
+                    FrameCase{"not-a-jpeg.txt", "JPEG error: Not a JPEG file: starts with 0x6e 0x6f", false}));
 
 TEST(FrameDecoder, EmptyBodyIsNoPicture)
 {

@@ -33,6 +33,10 @@ public:
 
     QImage decode(std::string_view body, QSize area = QSize(), Fit fit = Fit::Cover);
 
+    // Reads only the header: throws as decode() would for a body whose header is unreadable, at a
+    // small part of a decode's cost. A body that passes can still fail in decode() (damaged data).
+    void checkHeader(std::string_view body);
+
     // Full size, into a picture the caller keeps from frame to frame (reused when it has the
     // frame's size and nobody else holds it). On an error its pixels are undefined.
     void decodeInto(std::string_view body, QImage& into);
