@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "ThreadPriority.h"
 #include "orvane/HttpClient.h"
 #include "orvane/qt/UiHandOver.h"
 
@@ -103,6 +104,7 @@ void Worker::run()
     // Connected here, after the owners, so it runs last among them.
     connect(this, &QThread::finished, this, &Worker::publishEnd,
             static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection));
+    lowerThisThreadPriority();
     if (m_body)
         m_body(m_control);
 }
