@@ -32,11 +32,12 @@ protected:
 // each pass. A stop aborts the request under way. The window must outlive the running thread: it
 // is released only after finished(), and waits for its workers (serving events) when destroyed.
 //
-// With decode-ahead (for addresses that do not depend on the frame count) two lanes take turns:
-// once a frame's header has been read, the next request goes out on the same connection while
-// this frame is decoded, so decoding takes a second core. Requests, status texts and frames keep
-// their order, each hand-over stays blocking, and a failure is shown, then paused on, before the
-// next frame; after a failure the lanes run one cycle at a time until a frame is shown again.
+// With decode-ahead (for addresses that do not depend on the frame count) a second lane takes
+// turns with the first while a core is free: once a frame's header has been read, the next
+// request goes out on the same connection while this frame is decoded. Requests, status texts
+// and frames keep their order, each hand-over stays blocking, and a failure is shown, then paused
+// on, before the next frame; after a failure the lanes run one cycle at a time until a frame is
+// shown again.
 class TFrameWorker : public orvane::qt::Worker {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFrameWorker)
