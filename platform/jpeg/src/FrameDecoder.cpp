@@ -79,8 +79,10 @@ struct FrameDecoder::State {
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
-    // Reads the header and settles the output size: the smallest scale n/8 whose picture covers
-    // the area in both directions, or full size. With keepAspect the area first shrinks to the
+    // Reads the header and settles the output size: the smallest of the scales 1/8, 1/4 and 1/2
+    // whose picture covers the area in both directions, or full size. The other eighths are left
+    // out: their inverse DCTs have no SIMD form, so 3/8 decodes more slowly than 1/2, and 5/8 to
+    // 7/8 about twice as slowly as the full picture. With keepAspect the area first shrinks to the
     // frame's own shape. Null on success, else the decoder's message.
     const char* readHeader(const unsigned char* data, unsigned long size, QSize& area, bool keepAspect)
     {
@@ -99,7 +101,7 @@ struct FrameDecoder::State {
         const int areaWidth = area.width();
         const int areaHeight = area.height();
         if (areaWidth > 0 && areaHeight > 0) {
-            for (unsigned num = 1; num < 8; ++num) {
+            for (unsigned num = 1; num < 8; num *= 2) {
                 info.scale_num = num;
                 jpeg_calc_output_dimensions(&info);
                 if (static_cast<int>(info.output_width) >= areaWidth &&

@@ -83,6 +83,9 @@ TEST(FrameDecoder, ScalesToTheArea)
     for (const Row& row : {
              Row{QSize(), FrameDecoder::Fit::Cover, QSize(640, 480)},
              Row{QSize(100, 70), FrameDecoder::Fit::Cover, QSize(160, 120)},  // 1/4 covers, 1/8 does not
+             Row{QSize(200, 150), FrameDecoder::Fit::Cover, QSize(320, 240)},  // 3/8 would, but is slower than 1/2
+             Row{QSize(400, 300), FrameDecoder::Fit::Cover, QSize(640, 480)},  // 5/8 would, but is slower than full
+             Row{QSize(400, 300), FrameDecoder::Fit::Exact, QSize(400, 300)},
              Row{QSize(100, 70), FrameDecoder::Fit::Exact, QSize(100, 70)},
              Row{QSize(80, 60), FrameDecoder::Fit::Exact, QSize(80, 60)},      // 1/8 exactly
              Row{QSize(700, 100), FrameDecoder::Fit::Cover, QSize(640, 480)}, // never above full size

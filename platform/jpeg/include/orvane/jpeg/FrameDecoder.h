@@ -21,7 +21,7 @@ class FrameDecoder final {
 public:
     // How a picture relates to the area it is decoded for (an empty area: full size always).
     enum class Fit {
-        Cover, // the smallest of the decoder's DCT scales (1/8 to 1) that covers the area
+        Cover, // the smallest of the decoder's fast DCT scales (1/8, 1/4, 1/2, 1) covering the area
         Exact, // the same, then scaled down to the area's size when it came out larger
         Within, // as Exact, for the largest picture of the frame's own shape inside the area
     };
