@@ -297,9 +297,9 @@ TEST(LiveView, FramesDecodedAheadKeepTheirOrder)
         QThread::usleep(static_cast<unsigned long>(n % 3) * 1000);
         return TestReply{200, "image/jpeg", smallJpeg() + std::string(static_cast<std::size_t>(n), '\0')};
     });
+    std::vector<QString> texts; // outlives the window, whose end may still show a status line
     TCaptureForm window(nullptr);
     window.show();
-    std::vector<QString> texts;
     QObject::connect(window.findChild<QStatusBar*>(QStringLiteral("StatusBar")), &QStatusBar::messageChanged,
                      [&](const QString& text) { texts.push_back(text); });
     window.SetSource(sourceAt(server, "cam", TTandrilSource::kRealtime));
