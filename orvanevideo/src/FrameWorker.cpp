@@ -31,9 +31,10 @@ struct TFrameWorker::Lane {
 // Cycles are numbered in the order their lanes claim the connection. A cycle holds the connection
 // from its request until its frame's header has been read when decoding ahead, else to its end;
 // it waits for the cycles before it to be shown (the show turn), and holds the show turn through
-// its hand-over or a failure's pause to its end. The second lane claims a cycle only while
-// decoding ahead is on: after a frame has been shown and while fewer polling loops run than the
-// machine has cores (more loops keep the cores busy on their own).
+// its hand-over or a failure's pause to its end. A failing cycle bars new requests from the moment
+// it knows of its failure to the end of its pause. The second lane claims a cycle only while
+// decoding ahead is on: once a cycle after the last failure has shown its frame, and while fewer
+// polling loops run than the machine has cores (more loops keep the cores busy on their own).
 struct TFrameWorker::Loop {
     QObject* window;
     IFrameView* view;
@@ -46,7 +47,9 @@ struct TFrameWorker::Loop {
     std::atomic<std::int32_t> framesShown{0}; // also the frame asked for next while playing
     std::atomic<bool> paused{false};
     std::atomic<int> pendingStep{0}; // a step asked for while paused, not yet taken
-    std::atomic<bool> shownSinceFailure{false};
+    std::atomic<std::uint64_t> shownBefore{0};  // the cycle of the last frame shown, plus one
+    std::atomic<std::uint64_t> failedBefore{0}; // the last failed cycle, plus one
+    std::atomic<int> failuresUnderWay{0};       // cycles between knowing of their failure and its end
     std::atomic<bool> connectionBusy{false};
     std::uint64_t nextCycle = 0; // read and written only by the lane holding the connection
     std::atomic<std::uint64_t> showTurn{0};
@@ -158,13 +161,15 @@ void TFrameWorker::Loop::run(orvane::qt::WorkerControl& control)
 bool TFrameWorker::Loop::decodingAhead() const
 {
     static const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return lanes > 1 && shownSinceFailure.load() && g_runningLoops.load() < cores;
+    return lanes > 1 && shownBefore.load() > failedBefore.load() && g_runningLoops.load() < cores;
 }
 
 bool TFrameWorker::Loop::claimConnection(orvane::qt::WorkerControl& control, bool second, std::uint64_t& cycle)
 {
     for (;;) {
-        control.waitUntil([&] { return !connectionBusy.load() && (!second || decodingAhead()); });
+        control.waitUntil([&] {
+            return !connectionBusy.load() && failuresUnderWay.load() == 0 && (!second || decodingAhead());
+        });
         if (control.stopRequested())
             return false;
         bool expected = false;
@@ -237,21 +242,27 @@ void TFrameWorker::Loop::runLane(orvane::qt::WorkerControl& control, orvane::Htt
                 showFrame(lane, picture, shown);
                 if (shown < std::numeric_limits<std::int32_t>::max())
                     framesShown = shown + 1;
-                shownSinceFailure = true;
+                shownBefore = cycle + 1;
             } else {
                 failure = std::string(kConnecting) + " Failed! ContentType = " + lane.response.ContentType + ".";
             }
         } catch (const std::exception& error) {
             failure = std::string(kConnecting) + " Failed! " + error.what();
         }
-        if (!failure.empty()) {
-            shownSinceFailure = false;
+        const bool failed = !failure.empty();
+        if (failed) {
+            ++failuresUnderWay;
+            std::uint64_t last = failedBefore.load();
+            while (last < cycle + 1 && !failedBefore.compare_exchange_weak(last, cycle + 1)) {
+            }
             if (!awaitShowTurn(control, cycle))
                 break;
             reportFailure(control, lane, failure);
             control.pause(std::chrono::milliseconds(kFailurePauseMs));
         }
         showTurn = cycle + 1;
+        if (failed)
+            --failuresUnderWay;
         if (holdsConnection)
             connectionBusy = false;
         control.wake();

@@ -283,19 +283,36 @@ TEST(LiveView, ShowsFramesOverOneConnection)
     EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, kWaitMs));
 }
 
-// A live window decodes the next frame on a second core while this one is shown. Every frame
-// still comes in the order it was asked for, with its own status line, over the one connection,
-// and none fails: each answer here is one byte longer than the one before (after the picture's
-// end), so the status lines tell the answers apart.
-TEST(LiveView, FramesDecodedAheadKeepTheirOrder)
+// A live window decodes the next frame on a second core while this one is shown. Every answer
+// still gets its own status line, in the order it was asked for, over the one connection: each
+// good answer here is one byte longer than the one before (after the picture's end), so the
+// lines tell them apart. Damaged answers (cut short after a readable header) fail in their place
+// and the frames after them go on.
+struct AheadCase {
+    const char* name;
+    int answers;
+    int damagedEvery; // 0: none
+};
+
+void PrintTo(const AheadCase& c, std::ostream* out) { *out << c.name; }
+
+class LiveViewAhead : public ::testing::TestWithParam<AheadCase> {};
+
+TEST_P(LiveViewAhead, EveryAnswerKeepsItsPlace)
 {
-    constexpr int kFrames = 300;
+    const AheadCase& param = GetParam();
+    // Frames that take a while to decode, and damaged ones that fail at once: a failure that
+    // did not wait for its turn would overtake the frame before it.
+    static const std::string frame = orvanevideo::testkit::MakeJpeg(1280, 720);
+    const auto damaged = [&](int n) { return param.damagedEvery > 0 && n % param.damagedEvery == param.damagedEvery - 1; };
     std::atomic<int> served{0};
     TestServer server([&](const std::string&) {
         // Answers that take 0 to 2 ms, so that requests and hand-overs meet at varied moments.
         const int n = served++;
         QThread::usleep(static_cast<unsigned long>(n % 3) * 1000);
-        return TestReply{200, "image/jpeg", smallJpeg() + std::string(static_cast<std::size_t>(n), '\0')};
+        if (damaged(n))
+            return TestReply{200, "image/jpeg", orvanevideo::testkit::TruncatedJpeg(64, 48)};
+        return TestReply{200, "image/jpeg", frame + std::string(static_cast<std::size_t>(n), '\0')};
     });
     std::vector<QString> texts; // outlives the window, whose end may still show a status line
     TCaptureForm window(nullptr);
@@ -303,23 +320,33 @@ TEST(LiveView, FramesDecodedAheadKeepTheirOrder)
     QObject::connect(window.findChild<QStatusBar*>(QStringLiteral("StatusBar")), &QStatusBar::messageChanged,
                      [&](const QString& text) { texts.push_back(text); });
     window.SetSource(sourceAt(server, "cam", TTandrilSource::kRealtime));
+    const auto wanted = static_cast<std::size_t>(param.answers) + 1;
     // Hand-overs are served as they come (QTest::qWaitFor would serve them every 10 ms).
     QElapsedTimer clock;
     clock.start();
-    while (window.FramesShown() < kFrames && clock.elapsed() < kWaitMs)
+    while (texts.size() < wanted && clock.elapsed() < kWaitMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    EXPECT_GE(window.FramesShown(), static_cast<std::uint64_t>(kFrames));
     window.close();
 
-    ASSERT_GE(texts.size(), static_cast<std::size_t>(kFrames));
+    ASSERT_GE(texts.size(), wanted);
     EXPECT_EQ(texts.front().toStdString(), "Connecting to video source ....");
-    for (int i = 0; i < kFrames; ++i) {
-        const QString expected =
-            QStringLiteral("Connecting to video source .... Done! %1 bytes recived.").arg(smallJpeg().size() + i);
-        ASSERT_EQ(texts[static_cast<std::size_t>(i) + 1].toStdString(), expected.toStdString()) << "line " << i + 1;
+    for (int i = 0; i < param.answers; ++i) {
+        const std::string line = texts[static_cast<std::size_t>(i) + 1].toStdString();
+        if (damaged(i)) {
+            ASSERT_EQ(line.rfind("Connecting to video source .... Failed! JPEG error", 0), 0u) << "line " << i + 1 << ": " << line;
+        } else {
+            const QString expected =
+                QStringLiteral("Connecting to video source .... Done! %1 bytes recived.").arg(frame.size() + i);
+            ASSERT_EQ(line, expected.toStdString()) << "line " << i + 1;
+        }
     }
     EXPECT_EQ(server.connections(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiveViewAhead, ::testing::Values(
+    AheadCase{"frames", 300, 0},
+    AheadCase{"damagedAmongFrames", 60, 10}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct FailureCase {
     const char* name;
