@@ -16,6 +16,10 @@ endif()
 # a plain build. ThreadSanitizer takes a single suppressions file, so each group's own lines are
 # added to a copy of the common ones, for that group's tests only.
 set(ORVANE_SANITIZER_DIR ${PROJECT_SOURCE_DIR}/scripts/sanitizers)
+# The options of `make test-tsan` (Makefile), with a group's own suppressions file.
+function(orvane_tsan_options var group)
+  set(${var} "suppressions=${CMAKE_BINARY_DIR}/tsan-${group}.supp:halt_on_error=0:second_deadlock_stack=1" PARENT_SCOPE)
+endfunction()
 if(ORVANE_SANITIZE STREQUAL "thread")
   file(READ ${ORVANE_SANITIZER_DIR}/tsan.supp orvane_tsan_common)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVANE_SANITIZER_DIR}/tsan.supp)
@@ -32,18 +36,16 @@ function(orvane_webengine_test_environment var)
     # other test.
     set(${var} ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:new_delete_type_mismatch=0" PARENT_SCOPE)
   elseif(ORVANE_SANITIZE STREQUAL "thread")
-    set(${var} ENVIRONMENT
-      "TSAN_OPTIONS=suppressions=${CMAKE_BINARY_DIR}/tsan-webengine.supp:halt_on_error=0:second_deadlock_stack=1"
-      PARENT_SCOPE)
+    orvane_tsan_options(options webengine)
+    set(${var} ENVIRONMENT "TSAN_OPTIONS=${options}" PARENT_SCOPE)
   else()
     set(${var} "" PARENT_SCOPE)
   endif()
 endfunction()
 function(orvane_loaded_control_test_environment var)
   if(ORVANE_SANITIZE STREQUAL "thread")
-    set(${var} ENVIRONMENT_MODIFICATION
-      "TSAN_OPTIONS=set:suppressions=${CMAKE_BINARY_DIR}/tsan-loaded-control.supp:halt_on_error=0:second_deadlock_stack=1"
-      PARENT_SCOPE)
+    orvane_tsan_options(options loaded-control)
+    set(${var} ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=set:${options}" PARENT_SCOPE)
   else()
     set(${var} "" PARENT_SCOPE)
   endif()

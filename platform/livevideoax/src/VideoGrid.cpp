@@ -126,6 +126,11 @@ void VideoGrid::stopWorker(int window)
 void VideoGrid::restartPlaying()
 {
     stopWorkers();
+    startPlaying();
+}
+
+void VideoGrid::startPlaying()
+{
     for (int window : m_settings.PlayingWindows)
         startWorker(window);
     needCatalog();
@@ -163,11 +168,7 @@ void VideoGrid::applySettings(const ControlSettings& settings)
     assignSources();
     publishVisibility();
     publishAreas();
-    for (int window : m_settings.PlayingWindows)
-        startWorker(window);
-    needCatalog();
-    publishState();
-    update();
+    startPlaying();
 }
 
 void VideoGrid::openWindow(int window)

@@ -105,6 +105,8 @@ private:
     void stopWorker(int window);
     void stopWorkers();
     void restartPlaying();
+    // Starts the playing windows' workers, asks for the source list and shows the state.
+    void startPlaying();
     void clearPicture(int window);
     void takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot);
     void needCatalog();
