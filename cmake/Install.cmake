@@ -48,7 +48,7 @@ function(orvane_install_program target)
 endfunction()
 
 orvane_install_program(StateFlip MANPAGE stateflip/StateFlip.1)
-orvane_install_program(orvane-sim MANPAGE platform/server/orvane-sim.1)
+orvane_install_program(orvane-sim MANPAGE orvanesim/orvane-sim.1)
 orvane_install_program(OrvaneDemo MANPAGE orvanedemo/OrvaneDemo.1 MENU_ENTRY)
 orvane_install_program(OrvaneVideo MANPAGE orvanevideo/OrvaneVideo.1 MENU_ENTRY)
 orvane_install_program(LiveHost MANPAGE livehost/LiveHost.1 MENU_ENTRY)
@@ -66,7 +66,7 @@ install(FILES ${orvane_registration} DESTINATION ${ORVANE_CONTROLS_SUBDIR} COMPO
 
 # Documentation.
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
-foreach(dir orvanedemo orvanevideo platform/livevideoax platform/server)
+foreach(dir orvanedemo orvanevideo livewall orvanesim)
   install(FILES ${dir}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/${dir} COMPONENT Runtime)
 endforeach()
 
