@@ -2,13 +2,12 @@
 
 #include <string_view>
 
-#include "EditStateValue.h"
 #include "orvane/CodePage.h"
 #include "orvane/ContentType.h"
 #include "orvane/Error.h"
-#include "orvane/Escape.h"
 #include "orvane/HttpClient.h"
 #include "orvane/ObjectTree.h"
+#include "orvane/SensorState.h"
 #include "orvane/ServerUrl.h"
 
 namespace orvane::stateflip {
@@ -17,19 +16,10 @@ namespace {
 constexpr std::string_view kUsage = "StateFlip.exe [IP-address] [Port] [SensorName] [0/1]";
 constexpr std::int32_t kReadTimeoutMs = 150000;
 
-std::string upperAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
-
 class Program final {
 public:
     Program(std::FILE* out, ServerEndpoint endpoint, std::string sensorName, std::string value)
-        : m_out(out), m_endpoint(std::move(endpoint)), m_sensorName(upperAscii(sensorName)),
+        : m_out(out), m_endpoint(std::move(endpoint)), m_sensorName(std::move(sensorName)),
           m_value(std::move(value)) {}
 
     void FetchObjectTree() {
@@ -63,11 +53,11 @@ private:
     }
 
     std::string configUrl(const XmlNode& grandchild) const {
-        return BuildObjectUrl(m_endpoint, EscapeObjectId(toAnsi(grandchild.childText("moniker"))), "/config");
+        return SensorConfigURL(m_endpoint, toAnsi(grandchild.childText("moniker")));
     }
 
     void SwitchState(const std::string& description, const XmlNode& grandchild) {
-        if (upperAscii(description) != m_sensorName)
+        if (!IsSensorNamed(description, m_sensorName))
             return;
         write("Connecting to sensor GET ... ");
         std::string document;
@@ -109,7 +99,7 @@ private:
 
     std::FILE* m_out;
     ServerEndpoint m_endpoint;
-    std::string m_sensorName; // upper-cased once
+    std::string m_sensorName;
     std::string m_value;
 };
 

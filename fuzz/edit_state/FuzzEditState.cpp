@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "EditStateValue.h"
+#include "orvane/SensorState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     constexpr std::string_view kValue = "false";
-    const auto edited = orvane::stateflip::EditStateValue(text, kValue);
+    const auto edited = orvane::EditStateValue(text, kValue);
     if (!edited)
         return 0;
     // Some occurrence of the value must split the edited text into a prefix of the original and

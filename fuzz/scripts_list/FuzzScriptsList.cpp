@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ScriptsList.h"
+#include "orvane/ScriptsList.h"
 #include "orvane/Error.h"
 #include "orvane/XmlDocument.h"
 
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         response.Body = input.substr(eol + 1);
     }
     try {
-        const orvanevideo::ScriptsList list = orvanevideo::ReadScriptsList(response);
+        const orvane::ScriptsList list = orvane::ReadScriptsList(response);
         if (list.Video && list.Ranges && response.Body.empty())
             return 1; // cannot name anything without a body
     } catch (const orvane::Error&) {
@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const orvane::XmlDocument document = orvane::XmlDocument::parse(response.Body);
         const orvane::XmlNode root = document.documentElement();
-        bool any = orvanevideo::HasVideoSignal(root);
+        bool any = orvane::HasVideoSignal(root);
         for (const orvane::XmlNode& child : root.children())
-            any ^= orvanevideo::HasVideoSignal(child);
+            any ^= orvane::HasVideoSignal(child);
         (void)any;
     } catch (const orvane::Error&) {
     }

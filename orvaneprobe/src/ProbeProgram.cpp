@@ -60,7 +60,7 @@ std::string readPassword(const ProbeOptions& options, std::FILE* in)
 int RunProbe(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out, std::FILE* err)
 {
     ProbeOptions options;
-    orvanevideo::SearchSettings settings;
+    orvane::SearchSettings settings;
     try {
         options = ParseProbeOptions(arguments);
         if (options.Help) {
@@ -93,7 +93,7 @@ int RunProbe(const std::vector<std::string>& arguments, std::FILE* in, std::FILE
     case OutputFormat::Prometheus: write(out, FormatPrometheus(&site, options.Host, options.Port)); break;
     }
     for (const SourceReport& source : site.Sources) {
-        if (source.State == orvanevideo::SourceState::NoSignal || source.State == orvanevideo::SourceState::Error)
+        if (source.State == orvane::SourceState::NoSignal || source.State == orvane::SourceState::Error)
             return kExitDegraded;
     }
     return kExitHealthy;

@@ -8,7 +8,7 @@ namespace orvaneprobe {
 
 namespace {
 
-using orvanevideo::SourceState;
+using orvane::SourceState;
 
 constexpr std::array<SourceState, 5> kStates = {SourceState::Realtime, SourceState::Archive,
                                                 SourceState::NoSignal, SourceState::NotVideoSource,
@@ -117,7 +117,7 @@ std::string FormatTable(const SiteReport& site)
     std::vector<std::array<std::string, 5>> rows;
     rows.reserve(site.Sources.size());
     for (const SourceReport& source : site.Sources)
-        rows.push_back({cellText(source.Name), cellText(source.Moniker), orvanevideo::StateText(source.State),
+        rows.push_back({cellText(source.Name), cellText(source.Moniker), orvane::StateText(source.State),
                         probeCell(source.Archive), probeCell(source.Realtime)});
     std::array<std::size_t, 5> width{};
     for (std::size_t c = 0; c < width.size(); ++c) {
@@ -154,7 +154,7 @@ std::string FormatJson(const SiteReport& site, std::string_view host, std::strin
         ++counts[static_cast<std::size_t>(source.State)];
         out += i == 0 ? "\n" : ",\n";
         out += "    {\"name\": \"" + JsonEscape(source.Name) + "\", \"moniker\": \"" + JsonEscape(source.Moniker) +
-               "\", \"state\": \"" + orvanevideo::StateText(source.State) + "\",\n     \"probes\": {\"archive\": ";
+               "\", \"state\": \"" + orvane::StateText(source.State) + "\",\n     \"probes\": {\"archive\": ";
         jsonProbe(out, source.Archive);
         out += ", \"realtime\": ";
         jsonProbe(out, source.Realtime);
@@ -165,7 +165,7 @@ std::string FormatJson(const SiteReport& site, std::string_view host, std::strin
     for (std::size_t s = 0; s < kStates.size(); ++s) {
         if (s > 0)
             out += ", ";
-        out += std::string("\"") + orvanevideo::StateText(kStates[s]) + "\": " +
+        out += std::string("\"") + orvane::StateText(kStates[s]) + "\": " +
                std::to_string(counts[static_cast<std::size_t>(kStates[s])]);
     }
     out += "}\n}\n";
@@ -187,7 +187,7 @@ std::string FormatPrometheus(const SiteReport* site, std::string_view host, std:
            "# TYPE orvane_source_state gauge\n";
     for (const SourceReport& source : site->Sources) {
         for (const SourceState state : kStates)
-            out += "orvane_source_state{" + labels(source) + ",state=\"" + orvanevideo::StateText(state) + "\"} " +
+            out += "orvane_source_state{" + labels(source) + ",state=\"" + orvane::StateText(state) + "\"} " +
                    (state == source.State ? "1" : "0") + "\n";
     }
     out += "# HELP orvane_source_probe_seconds Time one scripts-list probe of the source took.\n"

@@ -2,47 +2,21 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <numeric>
 #include <thread>
 
-#include "ScriptsList.h"
-#include "SourceProbe.h"
 #include "orvane/CodePage.h"
-#include "orvane/Error.h"
+#include "orvane/DisplayNameOrder.h"
 
 namespace orvaneprobe {
 
 namespace {
 
-// What the walk found of one source, before any probe.
-struct FoundSource {
-    std::string Moniker; // ANSI, as it goes into the request
-    bool Signal = true;
-};
-
-// The probe as OrvaneVideo's search makes it, timed, keeping the failure's text.
-bool timedProbe(const orvanevideo::SearchSettings& settings, const std::string& moniker,
-                bool (*verdict)(const orvanevideo::ProbeOutcome&), std::optional<ProbeRun>& run, bool& failed)
+std::optional<ProbeRun> runOf(const std::optional<orvane::ProbeOutcome>& outcome)
 {
-    const auto start = std::chrono::steady_clock::now();
-    const orvanevideo::ProbeOutcome outcome =
-        orvanevideo::ProbeScriptsList(settings.Endpoint, settings.Login, settings.Password, moniker);
-    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    failed = outcome.Failed;
-    run = ProbeRun{took.count(), outcome.Failed, orvane::fromAnsi(outcome.Message)};
-    return verdict(outcome);
-}
-
-void probeSource(const orvanevideo::SearchSettings& settings, const FoundSource& found, SourceReport& report)
-{
-    report.State = orvanevideo::DecideSourceState(
-        found.Signal,
-        [&](bool& failed) {
-            return timedProbe(settings, found.Moniker, orvanevideo::IsArchiveOutcome, report.Archive, failed);
-        },
-        [&](bool& failed) {
-            return timedProbe(settings, found.Moniker, orvanevideo::IsRealtimeOutcome, report.Realtime, failed);
-        });
+    if (!outcome)
+        return std::nullopt;
+    return ProbeRun{outcome->Ms, outcome->Failed, orvane::fromAnsi(outcome->Message)};
 }
 
 } // namespace
@@ -62,35 +36,37 @@ void ForEachInParallel(std::size_t count, int jobs, const std::function<void(std
     // The threads join as the pool goes.
 }
 
-SiteReport ProbeSite(const orvanevideo::SearchSettings& settings, int jobs)
+SiteReport ProbeSite(const orvane::SearchSettings& settings, int jobs)
 {
     // The tree is read whole before any probe: a tree that cannot be read is reported as such,
     // not as a list cut short.
-    std::vector<FoundSource> found;
-    SiteReport site;
-    orvane::ServerResponse answer = orvanevideo::RequestObjectTree(settings);
-    const std::string contentType = answer.ContentType;
-    const bool walked = orvanevideo::WalkSources(std::move(answer), [&](const std::string& displayName,
-                                                                         const orvane::XmlNode& node) {
-        FoundSource& source = found.emplace_back();
-        source.Moniker = orvanevideo::ReadMoniker(node);
-        source.Signal = orvanevideo::HasVideoSignal(node);
-        SourceReport& report = site.Sources.emplace_back();
-        report.Name = orvane::fromAnsi(displayName);
-        report.Moniker = orvane::fromAnsi(source.Moniker);
-    });
-    if (!walked)
-        throw orvane::Error("the answer is not an XML document (Content-Type \"" + contentType + "\")");
-
+    const std::vector<orvane::FoundSource> found = orvane::FindSources(settings);
+    std::vector<SourceReport> reports(found.size());
     ForEachInParallel(found.size(), jobs, [&](std::size_t i) {
+        SourceReport& report = reports[i];
         try {
-            probeSource(settings, found[i], site.Sources[i]);
+            report.Name = orvane::fromAnsi(found[i].Name);
+            report.Moniker = orvane::fromAnsi(found[i].Moniker);
+            const orvane::SourceCheck check = orvane::CheckSourceState(settings, found[i].Signal, found[i].Moniker);
+            report.State = check.State;
+            report.Reason = orvane::fromAnsi(check.Reason);
+            report.Archive = runOf(check.Archive);
+            report.Realtime = runOf(check.Realtime);
         } catch (const std::exception&) { // out of memory: this source alone is lost
-            site.Sources[i].State = orvanevideo::SourceState::Error;
+            report.State = orvane::SourceState::Error;
         }
     });
-    std::stable_sort(site.Sources.begin(), site.Sources.end(),
-                     [](const SourceReport& a, const SourceReport& b) { return a.Name < b.Name; });
+
+    // Sorted by the names as the server sends them (ANSI), which the display-name order reads.
+    std::vector<std::size_t> order(found.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return orvane::DisplayNameLess(found[a].Name, found[b].Name);
+    });
+    SiteReport site;
+    site.Sources.reserve(found.size());
+    for (const std::size_t i : order)
+        site.Sources.push_back(std::move(reports[i]));
     return site;
 }
 

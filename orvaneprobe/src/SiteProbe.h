@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "SourceSearch.h"
+#include "orvane/SourceSearch.h"
 
 namespace orvaneprobe {
 
@@ -20,13 +20,14 @@ struct ProbeRun {
 struct SourceReport {
     std::string Name;    // display name, as OrvaneVideo lists it
     std::string Moniker;
-    orvanevideo::SourceState State = orvanevideo::SourceState::Error;
+    orvane::SourceState State = orvane::SourceState::Error;
     std::optional<ProbeRun> Archive;  // none when the state needed no archive probe
     std::optional<ProbeRun> Realtime; // none when the state needed no realtime probe
+    std::string Reason; // why the state is "Error" or "No signal"; empty otherwise
 };
 
-// Every source of the site, in display-name order (code-point order; sources of the same name
-// keep the order of the object tree).
+// Every source of the site, in display-name order (orvane::CompareDisplayNames, as the live-video
+// control lists them; sources of the same name keep the order of the object tree).
 struct SiteReport {
     std::vector<SourceReport> Sources;
 };
@@ -36,9 +37,9 @@ struct SiteReport {
 void ForEachInParallel(std::size_t count, int jobs, const std::function<void(std::size_t)>& work);
 
 // The whole search: the object tree request and walk on the calling thread, then every source's
-// probes, `jobs` sources at a time, each probe with OrvaneVideo's own request and time-out.
+// probes, `jobs` sources at a time, each with the client library's probes and state rule.
 // Throws orvane::Error when the object tree cannot be read: the request fails, the answer is
 // not XML, the body is not well-formed or a source's node cannot be read.
-SiteReport ProbeSite(const orvanevideo::SearchSettings& settings, int jobs);
+SiteReport ProbeSite(const orvane::SearchSettings& settings, int jobs);
 
 } // namespace orvaneprobe

@@ -16,7 +16,7 @@
 #include "SiteProbe.h"
 
 using namespace orvaneprobe;
-using orvanevideo::SourceState;
+using orvane::SourceState;
 
 namespace {
 

@@ -11,10 +11,10 @@ TArchiveDatePicker::TArchiveDatePicker(const QTime& timeOfDay, QWidget* parent)
     setCalendarPopup(true);
 }
 
-CivilDateTime TArchiveDatePicker::Value() const
+orvane::CivilDateTime TArchiveDatePicker::Value() const
 {
     const QDate day = date();
-    CivilDateTime at;
+    orvane::CivilDateTime at;
     at.Year = day.year();
     at.Month = day.month();
     at.Day = day.day();

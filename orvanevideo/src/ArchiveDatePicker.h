@@ -2,7 +2,7 @@
 #include <QDateEdit>
 #include <QTime>
 
-#include "ArchiveTime.h"
+#include "orvane/ArchiveTime.h"
 
 namespace orvanevideo {
 
@@ -17,7 +17,7 @@ public:
 
     QTime TimeOfDay() const { return m_timeOfDay; }
     // The picker's wall-clock fields as they stand (no time-zone conversion).
-    CivilDateTime Value() const;
+    orvane::CivilDateTime Value() const;
 
 private:
     QTime m_timeOfDay;

@@ -42,7 +42,7 @@ QString shortDateFormat(const QLocale& locale)
 }
 } // namespace
 
-QString ArchiveDateTimeText(const CivilDateTime& at, const QLocale& locale)
+QString ArchiveDateTimeText(const orvane::CivilDateTime& at, const QLocale& locale)
 {
     const QDate date(at.Year, at.Month, at.Day);
     QString text = locale.toString(date, shortDateFormat(locale));

@@ -3,22 +3,33 @@
 #include <string>
 
 #include "TandrilSource.h"
+#include "orvane/ArchiveUrls.h"
 
-// Addresses of a source's frames and archive. Each throws orvane::Error("Host field is empty")
-// for a source without a host.
+// The client library's addresses of a source's frames and archive, for the record a window
+// keeps. Each throws orvane::Error("Host field is empty") for a source without a host.
 namespace orvanevideo {
 
-// http://host:port/<moniker>/video?jpeg
-std::string LiveFrameURL(const TTandrilSource& source);
+using orvane::RangeInterval;
 
-enum class RangeInterval { Hours, Minutes };
+inline orvane::ServerEndpoint SourceEndpoint(const TTandrilSource& source)
+{
+    return {source.Host, source.Port};
+}
 
-// http://host:port/<moniker>/ranges?begin=B&end=E&interval=3600000 (Hours) or 60000 (Minutes).
-std::string RangesURL(const TTandrilSource& source, std::int64_t begin, std::int64_t end,
-                      RangeInterval interval);
+inline std::string LiveFrameURL(const TTandrilSource& source)
+{
+    return orvane::LiveFrameURL(SourceEndpoint(source), source.Moniker);
+}
 
-// http://host:port/<moniker>/video?jpeg&begin=B&skip= ; the playback worker appends the frame
-// counter to every request.
-std::string ArchiveFrameURL(const TTandrilSource& source, std::int64_t begin);
+inline std::string RangesURL(const TTandrilSource& source, std::int64_t begin, std::int64_t end,
+                             RangeInterval interval)
+{
+    return orvane::RangesURL(SourceEndpoint(source), source.Moniker, begin, end, interval);
+}
+
+inline std::string ArchiveFrameURL(const TTandrilSource& source, std::int64_t begin)
+{
+    return orvane::ArchiveFrameURL(SourceEndpoint(source), source.Moniker, begin);
+}
 
 } // namespace orvanevideo

@@ -20,15 +20,15 @@
 
 #include "ArchiveDatePicker.h"
 #include "ArchiveDateText.h"
-#include "ArchiveTime.h"
 #include "ArchiveUrls.h"
 #include "FrameActions.h"
-#include "RangesDocument.h"
 #include "VideoFrame.h"
+#include "orvane/ArchiveTime.h"
 #include "orvane/ContentType.h"
 #include "orvane/Error.h"
 #include "orvane/HttpClient.h"
 #include "orvane/Numbers.h"
+#include "orvane/RangesDocument.h"
 #include "orvane/qt/AnsiText.h"
 #include "orvane/qt/WindowsFonts.h"
 #include "orvane/qt/UiHandOver.h"
@@ -217,8 +217,8 @@ void TArchiveForm::BuildButtonClick()
     try {
         if (!m_source)
             throw orvane::Error("No video source");
-        const std::int64_t begin = PeriodBoundMs(DateTimeValue(FromDateTimePicker->Value()), -1);
-        const std::int64_t end = PeriodBoundMs(DateTimeValue(ToDateTimePicker->Value()), +1);
+        const std::int64_t begin = orvane::PeriodBoundMs(orvane::DateTimeValue(FromDateTimePicker->Value()), -1);
+        const std::int64_t end = orvane::PeriodBoundMs(orvane::DateTimeValue(ToDateTimePicker->Value()), +1);
         const RangeInterval interval =
             AsComboBox->currentIndex() == 0 ? RangeInterval::Hours : RangeInterval::Minutes;
         const std::string url = RangesURL(*m_source, begin, end, interval);
@@ -244,7 +244,7 @@ void TArchiveForm::BuildButtonClick()
 void TArchiveForm::ParseRanges(const orvane::XmlNode& root)
 {
     try {
-        for (const ArchiveRange& range : ReadRanges(root)) {
+        for (const orvane::ArchiveRange& range : orvane::ReadRanges(root)) {
             auto* row = new TRangeRow(RangesListView);
             row->setText(0, ArchiveDateTimeText(range.BeginAt));
             row->setText(1, ArchiveDateTimeText(range.EndAt));

@@ -20,12 +20,12 @@
 #include <exception>
 
 #include "FrameWorker.h"
-#include "ScriptsList.h"
-#include "SourceSearch.h"
 #include "UArchiveForm.h"
 #include "UCaptureForm.h"
 #include "VideoFrame.h"
 #include "orvane/Numbers.h"
+#include "orvane/ScriptsList.h"
+#include "orvane/SourceSearch.h"
 #include "orvane/qt/AnsiText.h"
 #include "orvane/qt/WindowsFonts.h"
 
@@ -166,9 +166,9 @@ void TMainForm::SetStatus(const QString& text)
     StatusBar->repaint();
 }
 
-SearchSettings TMainForm::FieldSettings() const
+orvane::SearchSettings TMainForm::FieldSettings() const
 {
-    SearchSettings settings;
+    orvane::SearchSettings settings;
     settings.Endpoint = {orvane::qt::toAnsi(HostIPEdit->text()), orvane::qt::toAnsi(HostPortEdit->text())};
     settings.Login = orvane::qt::toAnsi(LoginEdit->text());
     settings.Password = orvane::qt::toAnsi(PasswordEdit->text());
@@ -183,12 +183,12 @@ void TMainForm::StartButtonClick()
     try {
         // The time-out is read first: a field that is not a number sends nothing.
         const std::int32_t timeoutMs = orvane::StrToInt(orvane::qt::toAnsi(TimeoutEdit->text()));
-        SearchSettings settings = FieldSettings();
+        orvane::SearchSettings settings = FieldSettings();
         settings.ReadTimeoutMs = timeoutMs;
-        orvane::ServerResponse response = RequestObjectTree(settings);
+        orvane::ServerResponse response = orvane::RequestObjectTree(settings);
         SetStatus(QStringLiteral("Connecting to server ... Done! %1 bytes recived.")
                       .arg(static_cast<qulonglong>(response.Body.size())));
-        WalkSources(std::move(response), [this](const std::string& displayName, const orvane::XmlNode& node) {
+        orvane::WalkSources(std::move(response), [this](const std::string& displayName, const orvane::XmlNode& node) {
             CheckSource(displayName, node);
         });
     } catch (const std::exception& error) {
@@ -201,20 +201,25 @@ void TMainForm::CheckSource(const std::string& displayName, const orvane::XmlNod
 {
     const QString shownName = orvane::qt::fromAnsi(displayName);
     SetStatus(QStringLiteral("Checking \"%1\" ...").arg(shownName));
-    const std::string moniker = ReadMoniker(node);
+    const std::string moniker = orvane::ReadMoniker(node);
 
     auto* row = new TSourceRow(SourcesListView);
     row->setText(0, shownName);
     row->setTextAlignment(1, Qt::AlignCenter);
 
-    const SourceState state = DecideSourceState(
-        HasVideoSignal(node), [&](bool& failed) { return IsArchiveSource(moniker, failed); },
-        [&](bool& failed) { return IsRealtimeSource(moniker, failed); });
-    row->setText(1, QString::fromLatin1(StateText(state)));
-    if (state == SourceState::Realtime || state == SourceState::Archive) {
-        const SearchSettings fields = FieldSettings();
+    const orvane::SourceCheck check = orvane::CheckSourceState(FieldSettings(), orvane::HasVideoSignal(node), moniker);
+    const orvane::SourceState state = check.State;
+    row->setText(1, QString::fromLatin1(orvane::StateText(state)));
+    if (!check.Reason.empty()) {
+        // What the probe met, for the operator who wonders why a source cannot be shown.
+        const QString reason = orvane::qt::fromAnsi(check.Reason);
+        row->setToolTip(0, reason);
+        row->setToolTip(1, reason);
+    }
+    if (state == orvane::SourceState::Realtime || state == orvane::SourceState::Archive) {
+        const orvane::SearchSettings fields = FieldSettings();
         auto source = std::make_unique<TTandrilSource>();
-        source->Kind = state == SourceState::Archive ? TTandrilSource::kArchive : TTandrilSource::kRealtime;
+        source->Kind = state == orvane::SourceState::Archive ? TTandrilSource::kArchive : TTandrilSource::kRealtime;
         source->Name = displayName;
         source->Moniker = moniker;
         source->Host = fields.Endpoint.Host;
@@ -224,16 +229,6 @@ void TMainForm::CheckSource(const std::string& displayName, const orvane::XmlNod
         row->Source = std::move(source);
     }
     SetStatus(QStringLiteral("Checking \"%1\" ... Done.").arg(shownName));
-}
-
-bool TMainForm::IsArchiveSource(const std::string& moniker, bool& failed)
-{
-    return orvanevideo::IsArchiveSource(FieldSettings(), moniker, failed);
-}
-
-bool TMainForm::IsRealtimeSource(const std::string& moniker, bool& failed)
-{
-    return orvanevideo::IsRealtimeSource(FieldSettings(), moniker, failed);
 }
 
 void TMainForm::SelectionChanged()

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "SourceSearch.h"
 #include "TandrilSource.h"
+#include "orvane/SourceSearch.h"
 #include "orvane/XmlDocument.h"
 
 class QAction;
@@ -19,7 +19,8 @@ class QTreeWidgetItem;
 namespace orvanevideo {
 
 // The source discovery window: searches a server for video sources, probes each one and lists
-// it with its state; "Show Video..." opens a live or an archive window for the selected source.
+// it with its state (in the order of the tree's walk; an "Error" or "No signal" row says why in
+// its tooltip); "Show Video..." opens a live or an archive window for the selected source.
 // Everything here runs on the UI thread; the search blocks it while it lasts. Viewer windows are
 // children of this window; its destruction first stops every worker they run.
 class TMainForm final : public QMainWindow {
@@ -46,8 +47,6 @@ protected:
 private:
     void FormCreate(bool showNotice);
     void CheckSource(const std::string& displayName, const orvane::XmlNode& node);
-    bool IsArchiveSource(const std::string& moniker, bool& failed);
-    bool IsRealtimeSource(const std::string& moniker, bool& failed);
     void SourcesListViewSelectItem(QTreeWidgetItem* item, bool selected);
     void SourcesListViewDeletion(QTreeWidgetItem* item);
     void SelectionChanged();
@@ -56,7 +55,7 @@ private:
     void ClearSources();
     void SetStatus(const QString& text);
     // Host, port, login and password as the fields hold them now (no time-out).
-    SearchSettings FieldSettings() const;
+    orvane::SearchSettings FieldSettings() const;
 
     QTreeWidget* SourcesListView = nullptr;
     QGroupBox* HostGroupBox = nullptr;

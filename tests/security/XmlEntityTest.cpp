@@ -14,8 +14,8 @@
 #include <string>
 
 #include "MotionZones.h"
-#include "RangesDocument.h"
-#include "ScriptsList.h"
+#include "orvane/RangesDocument.h"
+#include "orvane/ScriptsList.h"
 #include "orvane/Error.h"
 #include "orvane/ObjectTree.h"
 
@@ -49,7 +49,7 @@ std::string objectTree(const std::string& prolog, const std::string& value)
 
 std::string scriptsList(const std::string& prolog, const std::string& value)
 {
-    const auto list = orvanevideo::ReadScriptsList(
+    const auto list = orvane::ReadScriptsList(
         {prolog + "<a><scripts><s name=\"" + value + "\"/><s>" + value + "</s></scripts></a>", "text/xml"});
     return std::string(list.Video ? "video " : "") + (list.Ranges ? "ranges" : "");
 }
@@ -59,7 +59,7 @@ std::string ranges(const std::string& prolog, const std::string& value)
     const orvane::XmlDocument document =
         orvane::XmlDocument::parse(prolog + "<ranges><r begin=\"" + value + "\" end=\"" + value + "\"/></ranges>");
     std::string seen;
-    for (const auto& range : orvanevideo::ReadRanges(document.documentElement()))
+    for (const auto& range : orvane::ReadRanges(document.documentElement()))
         seen += std::to_string(range.BeginMs) + ' ' + std::to_string(range.EndMs) + '|';
     return seen;
 }

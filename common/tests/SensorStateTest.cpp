@@ -1,4 +1,4 @@
-#include "EditStateValue.h"
+#include "orvane/SensorState.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ struct EditCase {
 class EditStateValueTest : public testing::TestWithParam<EditCase> {};
 
 TEST_P(EditStateValueTest, Edits) {
-    EXPECT_EQ(orvane::stateflip::EditStateValue(GetParam().text, GetParam().value), GetParam().edited);
+    EXPECT_EQ(orvane::EditStateValue(GetParam().text, GetParam().value), GetParam().edited);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditStateValueTest, testing::Values(
@@ -50,5 +50,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditStateValueTest, testing::Values(
     EditCase{"NoLessThanBehind", "<state type=\"bool\" a=\"1\">true", "false", std::nullopt},
     EditCase{"Empty", "", "false", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+TEST(SensorName, MatchesWithAsciiLettersInEitherCase) {
+    EXPECT_TRUE(orvane::IsSensorNamed("Door 1", "DOOR 1"));
+    EXPECT_TRUE(orvane::IsSensorNamed("door 1", "Door 1"));
+    EXPECT_TRUE(orvane::IsSensorNamed("", ""));
+    EXPECT_FALSE(orvane::IsSensorNamed("Door 1", "Door 10"));
+    EXPECT_FALSE(orvane::IsSensorNamed("Door", ""));
+    // Only ASCII letters fold: Windows-1251 "\xE0" (а) and "\xC0" (А) stay apart, as they always have.
+    EXPECT_FALSE(orvane::IsSensorNamed("\xE0", "\xC0"));
+    EXPECT_FALSE(orvane::IsSensorNamed("Door-1", "Door_1"));
+}
 
 } // namespace

@@ -1,11 +1,11 @@
-#include "ArchiveTime.h"
+#include "orvane/ArchiveTime.h"
 
 #include <chrono>
 #include <cmath>
 
 #include "orvane/Error.h"
 
-namespace orvanevideo {
+namespace orvane {
 
 namespace {
 constexpr double kUnixEpochDay = 25569.0;
@@ -45,7 +45,7 @@ CivilDateTime RangeTimeFields(std::int64_t milliseconds)
 {
     const std::int64_t seconds = milliseconds / 1000; // truncates toward zero
     if (seconds < kFirstSecond || seconds > kLastSecond)
-        throw orvane::Error("Invalid argument to date encode");
+        throw Error("Invalid argument to date encode");
     const std::int64_t days = floorDiv(seconds, kSecondsPerDay);
     const std::int64_t secondOfDay = seconds - days * kSecondsPerDay;
     using namespace std::chrono;
@@ -60,4 +60,4 @@ CivilDateTime RangeTimeFields(std::int64_t milliseconds)
     return at;
 }
 
-} // namespace orvanevideo
+} // namespace orvane

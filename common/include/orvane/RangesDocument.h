@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "ArchiveTime.h"
+#include "orvane/ArchiveTime.h"
 #include "orvane/XmlDocument.h"
 
-namespace orvanevideo {
+namespace orvane {
 
 // One recorded range as the ranges document gives it: begin and end exactly as sent, and both
 // cut to whole seconds as wall-clock fields for display.
@@ -18,8 +18,9 @@ struct ArchiveRange {
 
 // Reads every child node of the ranges document's root, in order, as one range with the
 // required attributes "begin" and "end" (signed 64-bit decimal milliseconds). A null root gives
-// no ranges. Throws orvane::Error on the first child that lacks a usable value (absent,
+// no ranges. Throws Error on the first child that lacks a usable value (absent,
 // not an integer, out of range); the caller then keeps none of the ranges.
-std::vector<ArchiveRange> ReadRanges(const orvane::XmlNode& root);
+// Any thread.
+std::vector<ArchiveRange> ReadRanges(const XmlNode& root);
 
-} // namespace orvanevideo
+} // namespace orvane

@@ -1,6 +1,8 @@
-#include "EditStateValue.h"
+#include "orvane/SensorState.h"
 
-namespace orvane::stateflip {
+#include "orvane/Escape.h"
+
+namespace orvane {
 
 std::optional<std::string> EditStateValue(std::string_view text, std::string_view value) {
     constexpr std::string_view kStateTag = "<state type=\"bool\"";
@@ -36,4 +38,20 @@ std::optional<std::string> EditStateValue(std::string_view text, std::string_vie
     return edited;
 }
 
-} // namespace orvane::stateflip
+
+bool IsSensorNamed(std::string_view description, std::string_view sensorName) {
+    if (description.size() != sensorName.size())
+        return false;
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    for (std::size_t i = 0; i < description.size(); ++i) {
+        if (upper(description[i]) != upper(sensorName[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string SensorConfigURL(const ServerEndpoint& endpoint, const std::string& moniker) {
+    return BuildObjectUrl(endpoint, EscapeObjectId(moniker), "/config");
+}
+
+} // namespace orvane

@@ -1,24 +1,24 @@
-#include "ScriptsList.h"
+#include "orvane/ScriptsList.h"
 
 #include <exception>
 
 #include "orvane/ContentType.h"
 
-namespace orvanevideo {
+namespace orvane {
 
-ScriptsList ReadScriptsList(const orvane::ServerResponse& response)
+ScriptsList ReadScriptsList(const ServerResponse& response)
 {
     ScriptsList result;
-    if (!orvane::IsXmlResponse(response.ContentType))
+    if (!IsXmlResponse(response.ContentType))
         return result;
-    const orvane::XmlDocument document = orvane::XmlDocument::parse(response.Body);
-    const orvane::XmlNode root = document.documentElement();
+    const XmlDocument document = XmlDocument::parse(response.Body);
+    const XmlNode root = document.documentElement();
     if (!root)
         return result;
-    const orvane::XmlNode scripts = root.child("scripts");
+    const XmlNode scripts = root.child("scripts");
     if (!scripts)
         return result;
-    for (orvane::XmlNode script = scripts.firstChild(); script; script = script.nextSibling()) {
+    for (XmlNode script = scripts.firstChild(); script; script = script.nextSibling()) {
         const auto name = script.attribute("name");
         if (!name)
             continue;
@@ -30,9 +30,9 @@ ScriptsList ReadScriptsList(const orvane::ServerResponse& response)
     return result;
 }
 
-bool HasVideoSignal(const orvane::XmlNode& grandchild)
+bool HasVideoSignal(const XmlNode& grandchild)
 {
-    const orvane::XmlNode signal = grandchild.child("videosignal");
+    const XmlNode signal = grandchild.child("videosignal");
     if (!signal || signal.childCount() != 1 || signal.firstChild().isElement())
         return true;
     try {
@@ -43,4 +43,4 @@ bool HasVideoSignal(const orvane::XmlNode& grandchild)
     }
 }
 
-} // namespace orvanevideo
+} // namespace orvane
