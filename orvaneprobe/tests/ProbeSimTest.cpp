@@ -13,12 +13,15 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <map>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "orvane/CodePage.h"
+#include "orvane/DisplayNameOrder.h"
 #include "orvane/sim/SimProcess.h"
 
 using orvane::sim::SimProcess;
@@ -142,7 +145,8 @@ TEST(ProbeDemoSite, ListsEveryStateWithItsProbes)
         }
     }
 
-    // The counts add up to the list, which is in display-name order.
+    // The counts add up to the list, which is in the display-name order of the wall (numbers in
+    // number order, letter case aside).
     const QJsonObject counts = report.value(QStringLiteral("counts")).toObject();
     int total = 0;
     for (const QString& state : {QStringLiteral("Realtime"), QStringLiteral("Archive"), QStringLiteral("No signal"),
@@ -150,10 +154,10 @@ TEST(ProbeDemoSite, ListsEveryStateWithItsProbes)
         total += counts.value(state).toInt(-1000);
     EXPECT_EQ(total, static_cast<int>(sources.size()));
     EXPECT_EQ(counts.value(QStringLiteral("Archive")).toInt(), 3);
-    QStringList names = namesInOrder(report);
-    const QStringList unsorted = names;
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
-    EXPECT_EQ(unsorted, names);
+    const QStringList names = namesInOrder(report);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return orvane::DisplayNameLess(orvane::toAnsi(a.toStdString()), orvane::toAnsi(b.toStdString()));
+    })) << names.join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST(ProbeDemoSite, TableHasOneLinePerSourceUnderItsHeader)

@@ -18,6 +18,7 @@
 #include "UMainForm.h"
 #include "VideoFrame.h"
 #include "WindowLookup.h"
+#include "orvane/SourceSearch.h"
 #include "orvane/sim/SimProcess.h"
 #include "support/ScriptedServer.h"
 
@@ -68,6 +69,33 @@ TEST(SimSearch, ListsTheSiteWithCredentialsAsTyped)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return statusOf(window).contains(QStringLiteral("Done!")); }, kWaitMs))
         << statusOf(window).toStdString();
+}
+
+// An "Error" or "No signal" row says in its tooltip what its check met; a usable row says nothing.
+TEST(SimSearch, RowsThatCannotBeShownSayWhy)
+{
+    SimProcess sim({"--site", kSite});
+    TMainForm form(false);
+    control<QLineEdit>(&form, "HostIPEdit")->setText(QString::fromStdString(sim.host()));
+    control<QLineEdit>(&form, "HostPortEdit")->setText(QString::fromStdString(sim.port()));
+    auto* list = control<QTreeWidget>(&form, "SourcesListView");
+    form.StartButtonClick();
+    ASSERT_EQ(list->topLevelItemCount(), 6) << states(list).join(QLatin1Char(' ')).toStdString();
+    const auto tip = [&](int row, int column) { return list->topLevelItem(row)->toolTip(column); };
+    for (const int usable : {0, 1, 3})
+        EXPECT_TRUE(tip(usable, 0).isEmpty()) << list->topLevelItem(usable)->text(0).toStdString();
+    EXPECT_EQ(tip(2, 0), QString::fromLatin1(orvane::kNoSignalReason));
+    // The roof camera's scripts list fails with a server error; the store asks for a login.
+    EXPECT_TRUE(tip(4, 0).startsWith(QStringLiteral("HTTP/1.1 500"))) << tip(4, 0).toStdString();
+    EXPECT_EQ(tip(5, 0), QStringLiteral("401 Unauthorized: the source asks for a login"));
+    EXPECT_EQ(tip(5, 1), tip(5, 0));
+
+    // With the login typed the store is usable, and its row no longer carries a reason.
+    control<QLineEdit>(&form, "LoginEdit")->setText(QStringLiteral("op"));
+    control<QLineEdit>(&form, "PasswordEdit")->setText(QStringLiteral("pw"));
+    form.StartButtonClick();
+    ASSERT_EQ(list->topLevelItemCount(), 6);
+    EXPECT_TRUE(tip(5, 0).isEmpty()) << tip(5, 0).toStdString();
 }
 
 TEST(SimLive, ShowsFramesRetriesWhileTheServerIsDownAndRecovers)

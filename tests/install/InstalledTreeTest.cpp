@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "orvane/HttpClient.h"
+#include "orvane/SourceSearch.h"
 #include "orvane/sim/SimProcess.h"
 
 extern char** environ;
@@ -185,7 +186,7 @@ TEST_F(InstalledTree, LiveHostWithoutItsControlsFolderSaysSo)
 }
 
 // The example consumer, built against the installed library by CMake and by pkg-config, lists
-// the demo site's sources.
+// the demo site's sources with their states.
 TEST_F(InstalledTree, ExampleConsumerBuildsAndListsTheSources)
 {
     const fs::path source = EXAMPLE_SOURCE;
@@ -216,14 +217,18 @@ TEST_F(InstalledTree, ExampleConsumerBuildsAndListsTheSources)
         EXPECT_EQ(out.exitCode, 0) << out.output;
         const auto listed = lines(out.output);
         // A display name is the source's description behind those of its described ancestors.
-        auto listedAs = [&](const std::string& description, const std::string& moniker) {
-            const std::string tail = description + "\t" + moniker;
+        auto listedAs = [&](const std::string& description, const std::string& moniker, const std::string& state) {
+            const std::string tail = description + "\t" + moniker + "\t" + state;
             return std::any_of(listed.begin(), listed.end(), [&](const std::string& line) {
                 return line == tail || (line.size() > tail.size() && line.ends_with("\\" + tail));
             });
         };
-        EXPECT_TRUE(listedAs("Door", "sensor-door")) << out.output;
-        EXPECT_TRUE(listedAs("Камера склада", "камера-склад")) << out.output;
+        EXPECT_TRUE(listedAs("Door", "sensor-door", "Not video source")) << out.output;
+        EXPECT_TRUE(listedAs("Камера склада", "камера-склад", "Realtime")) << out.output;
+        EXPECT_TRUE(listedAs("Server room", "cam-server-room", "Error\t401 Unauthorized: the source asks for a login"))
+            << out.output;
+        EXPECT_TRUE(listedAs("Parking (no signal)", "cam-parking", "No signal\t" + std::string(orvane::kNoSignalReason)))
+            << out.output;
         EXPECT_TRUE(!listed.empty() && listed.back().ends_with(" sources")) << out.output;
     }
 }
