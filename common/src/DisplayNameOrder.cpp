@@ -2,13 +2,15 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 namespace orvane {
 
 namespace {
 
-// Windows-1251 lower-case letters mapped to their capitals; every other byte to itself.
-constexpr std::array<unsigned char, 256> makeFold()
+// The weight of a Windows-1251 byte: a small letter weighs as its capital, and Ё sits between Е
+// and Ж as a reader expects (its code, 0xA8, would put it before А); every other byte in code order.
+constexpr std::array<unsigned short, 256> makeWeights()
 {
     std::array<unsigned char, 256> fold{};
     for (int c = 0; c < 256; ++c)
@@ -24,10 +26,14 @@ constexpr std::array<unsigned char, 256> makeFold()
         {0xBF, 0xAF}, {0xB3, 0xB2}, {0xBE, 0xBD}};
     for (const auto& [small, capital] : pairs)
         fold[small] = static_cast<unsigned char>(capital);
-    return fold;
+    std::array<unsigned short, 256> weights{};
+    for (int c = 0; c < 256; ++c)
+        weights[c] = static_cast<unsigned short>(fold[c] * 2);
+    weights[0xA8] = weights[0xB8] = static_cast<unsigned short>(0xC5 * 2 + 1);
+    return weights;
 }
 
-constexpr std::array<unsigned char, 256> kFold = makeFold();
+constexpr std::array<unsigned short, 256> kWeight = makeWeights();
 
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
@@ -60,8 +66,8 @@ int CompareDisplayNames(std::string_view a, std::string_view b)
             }
             continue;
         }
-        const unsigned char fa = kFold[ca];
-        const unsigned char fb = kFold[cb];
+        const unsigned short fa = kWeight[ca];
+        const unsigned short fb = kWeight[cb];
         if (fa != fb)
             return fa < fb ? -1 : 1;
         ++i;

@@ -103,7 +103,8 @@ TEST_P(DisplayNameOrder, ComparesAsAnOperatorReads)
     EXPECT_EQ(sign(CompareDisplayNames(c.second, c.first)), -c.expected) << "not antisymmetric";
 }
 
-// Cyrillic in Windows-1251: \xC0 А, \xE0 а, \xC1 Б, \xE1 б, \xA8 Ё, \xB8 ё, \xB2 І, \xB3 і.
+// Cyrillic in Windows-1251: \xC0 А, \xE0 а, \xC1 Б, \xE1 б, \xC5 Е, \xC6 Ж, \xA8 Ё, \xB8 ё,
+// \xB2 І, \xB3 і.
 INSTANTIATE_TEST_SUITE_P(Cases, DisplayNameOrder, ::testing::Values(
     OrderCase{"Camera 2", "Camera 10", -1},
     OrderCase{"Camera 9", "Camera 10", -1},
@@ -125,6 +126,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DisplayNameOrder, ::testing::Values(
     OrderCase{"\xE0", "\xC1", -1},
     OrderCase{"\xC0\xC1 2", "\xE0\xE1 10", -1},
     OrderCase{"\xA8", "\xB8", 0},
+    OrderCase{"\xC5\xE4\xE0", "\xB8\xEB\xEA\xE0", -1}, // Еда before ёлка
+    OrderCase{"\xA8\xEB\xEA\xE0", "\xE6\xF3\xEA", -1}, // Ёлка before жук
+    OrderCase{"\xE0", "\xA8", -1},
     OrderCase{"\xB2", "\xB3", 0},
     OrderCase{"Z", "\xE0", -1}, // Latin before Cyrillic
     // Longer than any integer: compared digit by digit, never converted.
