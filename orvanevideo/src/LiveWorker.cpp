@@ -87,9 +87,10 @@ void TLiveWorker::Pipeline::fetch(orvane::qt::WorkerControl& control)
                 response.Body.clear();
                 http.Get(url, response);
                 if (orvane::IsJpegResponse(response.ContentType)) {
-                    // A body without a readable header fails here, before the next request.
+                    // A body without a readable header fails here, before the next request. An
+                    // empty one has no header to read: it clears the picture, as one at a time.
                     answer.headerRead = ahead();
-                    if (answer.headerRead)
+                    if (answer.headerRead && !response.Body.empty())
                         headerReader.checkHeader(response.Body);
                     answer.isFrame = true;
                     composeDone(answer.text, response.Body.size());

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <string>
@@ -367,6 +368,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, LiveViewAhead, ::testing::Values(
     AheadCase{"frames", 300, 0},
     AheadCase{"damagedAmongFrames", 60, 10}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An empty body with a "jpeg" content type is an answer like any other, also when the frames
+// around it are decoded ahead: "Done!" with 0 bytes, never a failure.
+TEST(LiveView, EmptyJpegBodiesAreShownNotFailed)
+{
+    std::atomic<int> served{0};
+    TestServer server([&](const std::string&) {
+        return served++ % 2 == 0 ? jpegReply() : TestReply{200, "image/jpeg", ""};
+    });
+    std::vector<QString> texts;
+    TCaptureForm window(nullptr);
+    QObject::connect(window.findChild<QStatusBar*>(QStringLiteral("StatusBar")), &QStatusBar::messageChanged,
+                     [&](const QString& text) { texts.push_back(text); });
+    window.SetSource(sourceAt(server, "cam", TTandrilSource::kRealtime));
+    const QString empty = QStringLiteral("Connecting to video source .... Done! 0 bytes recived.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::count(texts.begin(), texts.end(), empty) >= 5; }, kWaitMs));
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains(QStringLiteral("Failed!"))) << text.toStdString();
+}
 
 struct FailureCase {
     const char* name;
