@@ -18,7 +18,7 @@ namespace {
 // or a failure (its line). The buffers go round: the mailbox hands each side back an older one.
 struct Answer {
     bool isFrame = false;
-    bool headerRead = false; // the fetcher read the frame's header before handing it on
+    bool headerRead = false; // the fetcher read the frame's header (an empty body has none)
     std::string body;
     std::string text;
 };
