@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QSaveFile>
 
-#include "FrameWorker.h"
+#include "PlaybackWorker.h"
 #include "VideoFrame.h"
 #include "orvane/jpeg/FrameDecoder.h"
 
@@ -58,7 +58,7 @@ QAction* TFrameActions::AddAction(const QString& text, const QKeySequence& keys)
     return action;
 }
 
-void TFrameActions::AddPlayback(std::function<TFrameWorker*()> worker)
+void TFrameActions::AddPlayback(std::function<TPlaybackWorker*()> worker)
 {
     m_worker = std::move(worker);
     m_pause = AddAction(QStringLiteral("Pause"), QKeySequence(Qt::Key_Space));
@@ -72,7 +72,7 @@ void TFrameActions::AddPlayback(std::function<TFrameWorker*()> worker)
 
 void TFrameActions::TogglePause()
 {
-    TFrameWorker* worker = m_worker ? m_worker() : nullptr;
+    TPlaybackWorker* worker = m_worker ? m_worker() : nullptr;
     if (!worker) {
         if (m_pause)
             m_pause->setChecked(false);
@@ -85,7 +85,7 @@ void TFrameActions::TogglePause()
 
 void TFrameActions::StepFrame(int delta)
 {
-    if (TFrameWorker* worker = m_worker ? m_worker() : nullptr)
+    if (TPlaybackWorker* worker = m_worker ? m_worker() : nullptr)
         worker->Step(delta);
 }
 

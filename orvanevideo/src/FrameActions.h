@@ -11,7 +11,7 @@ class QWidget;
 
 namespace orvanevideo {
 
-class TFrameWorker;
+class TPlaybackWorker;
 class TVideoFrame;
 
 // The operator's actions on a viewer window's picture, in the picture's context menu and on
@@ -29,7 +29,7 @@ public:
     TFrameActions(QWidget* window, TVideoFrame* frame, bool windowWide, std::function<QString()> proposedName);
 
     // Adds pause and steps for the worker `worker()` returns (none: the actions do nothing).
-    void AddPlayback(std::function<TFrameWorker*()> worker);
+    void AddPlayback(std::function<TPlaybackWorker*()> worker);
 
     // Writes the frame's received bytes unchanged; false with a reason when there is no frame
     // or the file cannot be written.
@@ -50,7 +50,7 @@ private:
     TVideoFrame* m_frame;
     bool m_windowWide;
     std::function<QString()> m_proposedName;
-    std::function<TFrameWorker*()> m_worker;
+    std::function<TPlaybackWorker*()> m_worker;
     QAction* m_pause = nullptr;
 };
 

@@ -57,19 +57,13 @@ constexpr int kFrameWidth = 594;
 // ---- the playback worker ----
 
 TArchiveCaptureThread::TArchiveCaptureThread(TArchiveForm* form, std::shared_ptr<const orvane::qt::SharedSize> area)
-    : TFrameWorker(form, form, std::move(area), kReadTimeoutMs)
+    : TPlaybackWorker(form, form, std::move(area), kReadTimeoutMs)
 {
 }
 
 void TArchiveCaptureThread::Start(std::string address)
 {
-    StartPolling([address = std::move(address)](std::int32_t framesShown) {
-                     return address + std::to_string(framesShown);
-                 },
-                 [](std::size_t bytes, std::int32_t framesShown) {
-                     return std::string(kConnecting) + " Done! " + std::to_string(bytes) +
-                            " bytes recived. Frame " + std::to_string(framesShown) + ".";
-                 });
+    StartPlayback(std::move(address));
 }
 
 // ---- the window ----

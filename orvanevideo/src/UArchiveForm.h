@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "FrameWorker.h"
+#include "PlaybackWorker.h"
 #include "TandrilSource.h"
 #include "orvane/XmlDocument.h"
 
@@ -27,7 +27,7 @@ class TVideoFrame;
 
 // The playback worker: asks for a range's frames one by one through one client (5000 ms read
 // time-out); every request names the range's begin and how many frames have been shown.
-class TArchiveCaptureThread final : public TFrameWorker {
+class TArchiveCaptureThread final : public TPlaybackWorker {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TArchiveCaptureThread)
 

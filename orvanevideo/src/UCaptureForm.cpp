@@ -16,17 +16,13 @@
 namespace orvanevideo {
 
 TVideoCaptureThread::TVideoCaptureThread(TCaptureForm* form, std::shared_ptr<const orvane::qt::SharedSize> area)
-    : TFrameWorker(form, form, std::move(area), kReadTimeoutMs)
+    : TLiveWorker(form, form, std::move(area), kReadTimeoutMs)
 {
 }
 
 void TVideoCaptureThread::Start(std::string url)
 {
-    StartPolling([url = std::move(url)](std::int32_t) { return url; },
-                 [](std::size_t bytes, std::int32_t) {
-                     return std::string(kConnecting) + " Done! " + std::to_string(bytes) + " bytes recived.";
-                 },
-                 Pipeline::DecodeAhead);
+    StartLive(std::move(url));
 }
 
 TCaptureForm::TCaptureForm(QWidget* owner) : QWidget(owner, Qt::Window)

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "FrameWorker.h"
+#include "LiveWorker.h"
 #include "TandrilSource.h"
 
 class QStatusBar;
@@ -18,7 +18,7 @@ class TCaptureForm;
 
 // The live worker: GETs the source's one live frame address again and again through one client
 // (2500 ms read time-out) and shows every JPEG answer in its window.
-class TVideoCaptureThread final : public TFrameWorker {
+class TVideoCaptureThread final : public TLiveWorker {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TVideoCaptureThread)
 

@@ -20,9 +20,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ArchiveDatePicker.h"
@@ -283,11 +285,14 @@ TEST(LiveView, ShowsFramesOverOneConnection)
     EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, kWaitMs));
 }
 
-// A live window decodes the next frame on a second core while this one is shown. Every answer
-// still gets its own status line, in the order it was asked for, over the one connection: each
-// good answer here is one byte longer than the one before (after the picture's end), so the
-// lines tell them apart. Damaged answers (cut short after a readable header) fail in their place
-// and the frames after them go on.
+// A live window sends the next request while this frame is decoded and shown, when a second
+// core is there to do it. Every answer still gets its own status line, in the order it was asked
+// for, over the one connection: each good answer here is one byte longer than the one before
+// (after the picture's end), so the lines tell them apart. Damaged answers (cut short after a
+// readable header) fail in their place and the frames after them go on. Each line is recorded
+// with the number of requests the server had received when it was shown: more than the answers
+// so far proves a request went out ahead; after a failure (and before the first frame) answers
+// come one at a time, so none may have.
 struct AheadCase {
     const char* name;
     int answers;
@@ -300,6 +305,8 @@ class LiveViewAhead : public ::testing::TestWithParam<AheadCase> {};
 
 TEST_P(LiveViewAhead, EveryAnswerKeepsItsPlace)
 {
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one core: a live window never sends a request ahead here, so there is nothing to check";
     const AheadCase& param = GetParam();
     // Frames that take a while to decode, and damaged ones that fail at once: a failure that
     // did not wait for its turn would overtake the frame before it.
@@ -314,32 +321,46 @@ TEST_P(LiveViewAhead, EveryAnswerKeepsItsPlace)
             return TestReply{200, "image/jpeg", orvanevideo::testkit::TruncatedJpeg(64, 48)};
         return TestReply{200, "image/jpeg", frame + std::string(static_cast<std::size_t>(n), '\0')};
     });
-    std::vector<QString> texts; // outlives the window, whose end may still show a status line
+    struct Line {
+        QString text;
+        int asked; // requests received by the server when the line was shown
+    };
+    std::vector<Line> lines; // outlives the window, whose end may still show a status line
     TCaptureForm window(nullptr);
     window.show();
     QObject::connect(window.findChild<QStatusBar*>(QStringLiteral("StatusBar")), &QStatusBar::messageChanged,
-                     [&](const QString& text) { texts.push_back(text); });
+                     [&](const QString& text) { lines.push_back({text, served.load()}); });
     window.SetSource(sourceAt(server, "cam", TTandrilSource::kRealtime));
     const auto wanted = static_cast<std::size_t>(param.answers) + 1;
-    // Hand-overs are served as they come (QTest::qWaitFor would serve them every 10 ms).
+    // Hand-overs are served as they come (QTest::qWaitFor would serve them every 10 ms). Three
+    // hundred large frames take a while on a busy machine or under a race checker.
+    constexpr int kAnswersWaitMs = 60000;
     QElapsedTimer clock;
     clock.start();
-    while (texts.size() < wanted && clock.elapsed() < kWaitMs)
+    while (lines.size() < wanted && clock.elapsed() < kAnswersWaitMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     window.close();
 
-    ASSERT_GE(texts.size(), wanted);
-    EXPECT_EQ(texts.front().toStdString(), "Connecting to video source ....");
+    ASSERT_GE(lines.size(), wanted);
+    EXPECT_EQ(lines.front().text.toStdString(), "Connecting to video source ....");
+    int ahead = 0;
     for (int i = 0; i < param.answers; ++i) {
-        const std::string line = texts[static_cast<std::size_t>(i) + 1].toStdString();
+        const Line& line = lines[static_cast<std::size_t>(i) + 1];
+        const std::string text = line.text.toStdString();
         if (damaged(i)) {
-            ASSERT_EQ(line.rfind("Connecting to video source .... Failed! JPEG error", 0), 0u) << "line " << i + 1 << ": " << line;
+            ASSERT_EQ(text.rfind("Connecting to video source .... Failed! JPEG error", 0), 0u) << "line " << i + 1 << ": " << text;
         } else {
             const QString expected =
                 QStringLiteral("Connecting to video source .... Done! %1 bytes recived.").arg(frame.size() + i);
-            ASSERT_EQ(line, expected.toStdString()) << "line " << i + 1;
+            ASSERT_EQ(text, expected.toStdString()) << "line " << i + 1;
         }
+        if (i == 0 || damaged(i - 1)) {
+            EXPECT_LE(line.asked, i + 1) << "answer " << i << " did not come alone after a failure";
+        }
+        if (line.asked > i + 1)
+            ++ahead;
     }
+    EXPECT_GT(ahead, 0) << "no request went out while a frame was decoded and shown";
     EXPECT_EQ(server.connections(), 1);
 }
 
@@ -347,6 +368,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, LiveViewAhead, ::testing::Values(
     AheadCase{"frames", 300, 0},
     AheadCase{"damagedAmongFrames", 60, 10}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An empty body with a "jpeg" content type is an answer like any other, also when the frames
+// around it are decoded ahead: "Done!" with 0 bytes, never a failure.
+TEST(LiveView, EmptyJpegBodiesAreShownNotFailed)
+{
+    std::atomic<int> served{0};
+    TestServer server([&](const std::string&) {
+        return served++ % 2 == 0 ? jpegReply() : TestReply{200, "image/jpeg", ""};
+    });
+    std::vector<QString> texts;
+    TCaptureForm window(nullptr);
+    QObject::connect(window.findChild<QStatusBar*>(QStringLiteral("StatusBar")), &QStatusBar::messageChanged,
+                     [&](const QString& text) { texts.push_back(text); });
+    window.SetSource(sourceAt(server, "cam", TTandrilSource::kRealtime));
+    const QString empty = QStringLiteral("Connecting to video source .... Done! 0 bytes recived.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::count(texts.begin(), texts.end(), empty) >= 5; }, kWaitMs));
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains(QStringLiteral("Failed!"))) << text.toStdString();
+}
 
 struct FailureCase {
     const char* name;

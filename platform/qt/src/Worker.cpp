@@ -10,7 +10,6 @@
 
 #include "ThreadPriority.h"
 #include "orvane/HttpClient.h"
-#include "orvane/qt/UiHandOver.h"
 
 namespace orvane::qt {
 
@@ -76,7 +75,7 @@ Worker::~Worker()
             m_control.stopRequestedAt() + kStopGrace - std::chrono::steady_clock::now()))))
         abortRequest();
     wait();
-    acceptQueuedCall(); // everything the thread touched, up to its finished()
+    acceptEnd(); // everything the thread touched, up to its finished()
     m_body = nullptr;
 }
 
@@ -111,7 +110,21 @@ void Worker::run()
 
 void Worker::publishEnd()
 {
-    publishForQueuedCall();
+    m_ended.store(true, std::memory_order_release);
+}
+
+CompanionThread::CompanionThread(std::function<void()> run)
+    : m_thread([run = std::move(run)] {
+          // Not every system hands a thread's priority on to the threads it starts.
+          lowerThisThreadPriority();
+          run();
+      })
+{
+}
+
+CompanionThread::~CompanionThread()
+{
+    m_thread.join();
 }
 
 void stopAndWaitServingEvents(const QList<Worker*>& workers)
@@ -133,11 +146,13 @@ void stopAndWaitServingEvents(const QList<Worker*>& workers)
         while (anyRunning())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
     }
+    // The caller reads what the workers left as soon as this returns. A worker freed meanwhile
+    // was freed on this thread, by a destructor that did the same.
     for (const QPointer<Worker>& worker : pending)
-        if (worker)
+        if (worker) {
             worker->wait();
-    // The caller reads what the workers left as soon as this returns.
-    acceptQueuedCall();
+            worker->acceptEnd();
+        }
 }
 
 } // namespace orvane::qt

@@ -12,6 +12,14 @@
 #include <mutex>
 #include <string>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 #include "orvane/Error.h"
 #include "orvane/HttpClient.h"
 #include "orvane/qt/UiHandOver.h"
@@ -177,6 +185,29 @@ TEST(Worker, DestructorStopsAndWaitsBeforeTheBodysStateGoes)
     }
     EXPECT_TRUE(watch.expired());
 }
+
+#if defined(__linux__)
+// A companion of a worker's body runs at a worker's priority even when the thread that starts
+// it does not, and has ended once it is gone.
+TEST(CompanionThread, RunsBelowNormalPriorityAndIsJoined)
+{
+    errno = 0;
+    const int starter = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+    ASSERT_EQ(errno, 0);
+    if (starter >= 19)
+        GTEST_SKIP() << "this process already runs at the lowest priority";
+    int companion = starter;
+    bool ran = false;
+    {
+        const orvane::qt::CompanionThread thread([&] {
+            companion = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+            ran = true;
+        });
+    }
+    EXPECT_TRUE(ran);
+    EXPECT_GT(companion, starter);
+}
+#endif
 
 } // namespace
 

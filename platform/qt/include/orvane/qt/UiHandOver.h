@@ -5,9 +5,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
-#include <exception>
 #include <utility>
 
 #include "orvane/Error.h"
@@ -16,59 +16,42 @@ namespace orvane::qt {
 
 namespace detail {
 
-// Qt orders a queued call after its posting, and a blocking call's return after the call, with
-// its own primitives inside its library. Our hand-overs state the same order once more in our
-// own code, so the order does not rest on how Qt is built and a race checker sees it too.
-inline std::atomic<unsigned>& handOverFence()
-{
-    static std::atomic<unsigned> fence{0};
-    return fence;
-}
-
-} // namespace detail
-
-// On the posting thread, after writing what a queued call will read and before posting it.
-inline void publishForQueuedCall()
-{
-    detail::handOverFence().fetch_add(1, std::memory_order_release);
-}
-
-// First thing in the body of a queued call, before it reads anything the poster left (its
-// captures included).
-inline void acceptQueuedCall()
-{
-    (void)detail::handOverFence().load(std::memory_order_acquire);
-}
-
-namespace detail {
-
-// A queued call's functor: Qt moves it into the posted event, and the last of those moves
-// publishes it; the call accepts before it reads its captures, and so does its destruction,
-// which on the receiver's thread may come without a call (dropped with its receiver).
+// A queued call's functor, synchronised on its own: Qt moves it into the posted event on the
+// posting thread and runs (or drops) it on the receiver's, ordering the two with primitives inside
+// its own library that a race checker cannot see. Each move publishes this call alone (a release
+// on the atomic that travels with it), and the call and its destruction acquire that same atomic
+// before they touch the captures. Nothing else is ordered: a poster that writes what a call reads
+// after posting it still races, and the checker says so.
 template <class F>
 class QueuedCall {
 public:
-    explicit QueuedCall(F f) : m_f(std::move(f)) {}
-    QueuedCall(QueuedCall&& other) noexcept : m_f(std::move(other.m_f)) { publishForQueuedCall(); }
+    explicit QueuedCall(F f) : m_f(std::move(f)) { m_published.store(true, std::memory_order_release); }
+    QueuedCall(QueuedCall&& other) noexcept : m_f(std::move(other.m_f))
+    {
+        m_published.store(true, std::memory_order_release);
+    }
     QueuedCall(const QueuedCall&) = delete;
     QueuedCall& operator=(const QueuedCall&) = delete;
     QueuedCall& operator=(QueuedCall&&) = delete;
-    ~QueuedCall() { acceptQueuedCall(); }
+    // On the receiver's thread when the call was dropped with its receiver.
+    ~QueuedCall() { (void)m_published.load(std::memory_order_acquire); }
 
     void operator()()
     {
-        acceptQueuedCall();
+        (void)m_published.load(std::memory_order_acquire);
         m_f();
     }
 
 private:
     F m_f;
+    std::atomic<bool> m_published{false};
 };
 
 } // namespace detail
 
 // Queues `call` to run on the thread that owns `receiver` (dropped with the receiver if it goes
-// first). False when it could not be posted.
+// first). What the poster wrote before the call reaches the call; nothing written after does.
+// False when it could not be posted. Any thread.
 template <class F>
 bool postToThreadOf(QObject* receiver, F call)
 {
@@ -83,7 +66,9 @@ bool postToThreadOf(QObject* receiver, F call)
 // Throws Error when the window went away before the step could run.
 // The call is queued and the worker waits on a condition of its own rather than on Qt's blocking
 // connection: the queued call owns everything it touches, so nothing of it is freed by the worker
-// while the UI thread may still be reading it.
+// while the UI thread may still be reading it. The call's own mutex orders what the step wrote
+// before what the worker reads after the return, and the queued call orders what the worker
+// wrote before what the step reads; one hand-over orders nothing for any other.
 template <class Step>
 void runOnUiThreadAndWait(QObject* window, Step&& step)
 {

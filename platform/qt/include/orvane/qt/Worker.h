@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace orvane {
 class HttpClient;
@@ -17,7 +18,8 @@ namespace orvane::qt {
 
 // What a worker's body sees of its own thread: the stop flag, a pause that a stop cuts short, and
 // the connection that an abort ends. stopRequested(), requestStop() and abortRequest() are for
-// any thread; pause() and Connection for the body's thread.
+// any thread; pause(), waitUntil() and Connection for the body's threads (its own and its
+// companions', see CompanionThread).
 class WorkerControl final {
 public:
     WorkerControl() = default;
@@ -78,8 +80,9 @@ private:
 // this one stops the worker and waits.
 // A stop lets a request under way finish for a short grace (an answer on its way is still
 // shown), then aborts it: a worker ends within a second whatever its server does.
-// The end of the run is published as finished() is emitted, so whoever frees the object after
-// wait() sees everything the thread wrote (the race checker included).
+// The end of the run is published on this worker's own atomic as finished() is emitted, so
+// whoever frees the object after wait(), or returns from stopAndWaitServingEvents(), sees
+// everything the thread wrote (the race checker included).
 // UI thread, except requestStop(), abortRequest() and stopRequested().
 class Worker : public QThread {
     Q_OBJECT
@@ -104,6 +107,10 @@ public:
     bool stopRequested() const { return m_control.stopRequested(); }
     const WorkerControl& control() const { return m_control; }
 
+    // After wait() (or once isFinished()): orders everything the run wrote before what the
+    // caller reads next. The destructor and stopAndWaitServingEvents() do it themselves.
+    void acceptEnd() const { (void)m_ended.load(std::memory_order_acquire); }
+
 protected:
     void run() final;
 
@@ -112,6 +119,22 @@ private:
 
     Body m_body;
     WorkerControl m_control;
+    std::atomic<bool> m_ended{false};
+};
+
+// A second thread of a worker's body (a decoder beside a fetcher, say), at the priority of a
+// worker's thread. It runs `run` once; the destructor joins it, so the body makes it after what
+// it uses and lets it go before that. It stops when `run` returns: whoever shares work with it
+// tells it to (a stop flag, a closed mailbox). Made and joined on the body's thread.
+class CompanionThread final {
+public:
+    explicit CompanionThread(std::function<void()> run);
+    ~CompanionThread();
+    CompanionThread(const CompanionThread&) = delete;
+    CompanionThread& operator=(const CompanionThread&) = delete;
+
+private:
+    std::thread m_thread;
 };
 
 // Stops every worker (stop()), then waits until all have ended while serving this thread's events

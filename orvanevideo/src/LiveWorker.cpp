@@ -1,0 +1,161 @@
+#include "LiveWorker.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <exception>
+#include <memory>
+
+#include "FrameMailbox.h"
+#include "orvane/ContentType.h"
+#include "orvane/jpeg/FrameDecoder.h"
+
+namespace orvanevideo {
+
+namespace {
+
+// One answer on its way from the fetcher to the decoder: a frame (its body and its "Done!" line)
+// or a failure (its line). The buffers go round: the mailbox hands each side back an older one.
+struct Answer {
+    bool isFrame = false;
+    bool headerRead = false; // the fetcher read the frame's header (an empty body has none)
+    std::string body;
+    std::string text;
+};
+
+void swap(Answer& a, Answer& b) noexcept
+{
+    using std::swap;
+    swap(a.isFrame, b.isFrame);
+    swap(a.headerRead, b.headerRead);
+    a.body.swap(b.body);
+    a.text.swap(b.text);
+}
+
+} // namespace
+
+// Everything the two threads touch, owned by the worker's body so that it outlives the run.
+struct TLiveWorker::Pipeline {
+    Reporter reporter;
+    orvane::RequestSettings settings;
+    std::string url;
+    FrameMailbox<Answer> mailbox;
+    // Written by the decoder: the last answer it dealt with was a frame it showed. The fetcher
+    // reads it only to decide whether a header is worth reading early.
+    std::atomic<bool> showing{false};
+
+    Pipeline(Reporter r, orvane::RequestSettings s, std::string u)
+        : reporter(std::move(r)), settings(std::move(s)), url(std::move(u))
+    {
+    }
+
+    bool ahead() const { return showing.load() && CoreToSpare(); }
+    void fetch(orvane::qt::WorkerControl& control);
+    void decodeAndShow(orvane::qt::WorkerControl& control);
+};
+
+void TLiveWorker::StartLive(std::string url)
+{
+    auto pipeline = std::make_shared<Pipeline>(reporter(), requestSettings(), std::move(url));
+    setBody([pipeline](orvane::qt::WorkerControl& control) { pipeline->fetch(control); });
+    start();
+}
+
+void TLiveWorker::Pipeline::fetch(orvane::qt::WorkerControl& control)
+{
+    const Running running;
+    orvane::HttpClient http(settings);
+    const orvane::qt::WorkerControl::Connection connection(control, http);
+    try {
+        reporter.showStatus(kConnecting);
+    } catch (const std::exception&) {
+        // The window is going; the stop flag ends the loop below.
+    }
+
+    orvane::ServerResponse response;
+    Answer answer;
+    orvane::jpeg::FrameDecoder headerReader;
+    {
+        const orvane::qt::CompanionThread decoder([this, &control] { decodeAndShow(control); });
+        for (;;) {
+            // The decoder frees the slot once the next request may go: at once for a frame
+            // decoded ahead, else when it is done (a failure's pause included).
+            mailbox.waitUntilFree();
+            if (control.stopRequested())
+                break;
+            try {
+                response.Body.clear();
+                http.Get(url, response);
+                if (orvane::IsJpegResponse(response.ContentType)) {
+                    // A body without a readable header fails here, before the next request. An
+                    // empty one has no header to read: it clears the picture, as one at a time.
+                    answer.headerRead = ahead();
+                    if (answer.headerRead && !response.Body.empty())
+                        headerReader.checkHeader(response.Body);
+                    answer.isFrame = true;
+                    composeDone(answer.text, response.Body.size());
+                    answer.body.swap(response.Body);
+                } else {
+                    answer.isFrame = false;
+                    answer.text.assign(kConnecting);
+                    answer.text += " Failed! ContentType = ";
+                    answer.text += response.ContentType;
+                    answer.text += '.';
+                }
+            } catch (const std::exception& error) {
+                answer.isFrame = false;
+                answer.text.assign(kConnecting);
+                answer.text += " Failed! ";
+                answer.text += error.what();
+            }
+            mailbox.put(answer);
+            QThread::yieldCurrentThread();
+        }
+        // The decoder shows what is in the slot still, then ends; joined before the client goes.
+        mailbox.close();
+    }
+}
+
+void TLiveWorker::Pipeline::decodeAndShow(orvane::qt::WorkerControl& control)
+{
+    Answer answer;
+    orvane::jpeg::FrameDecoder decoder;
+    std::int32_t shown = 0;
+    while (mailbox.take(answer)) {
+        bool held = true;
+        const auto release = [&] {
+            if (held)
+                mailbox.release();
+            held = false;
+        };
+        // A frame whose header was read lets the next request go while it is decoded, unless a
+        // failure came since it was fetched.
+        if (answer.isFrame && answer.headerRead && ahead())
+            release();
+        bool failed = !answer.isFrame;
+        if (answer.isFrame) {
+            try {
+                // Decoded for the size the view has now: a damaged body fails here and the
+                // previous frame stays.
+                const QImage picture =
+                    decoder.decode(answer.body, reporter.area(), orvane::jpeg::FrameDecoder::Fit::Exact);
+                reporter.showFrame(picture, answer.body, answer.text, shown);
+                shown = nextFrame(shown);
+                showing = true;
+            } catch (const std::exception& error) {
+                failed = true;
+                answer.text.assign(kConnecting);
+                answer.text += " Failed! ";
+                answer.text += error.what();
+            }
+        }
+        if (failed) {
+            showing = false;
+            reporter.showFailure(control, answer.text);
+            control.pause(std::chrono::milliseconds(kFailurePauseMs));
+        }
+        release();
+    }
+}
+
+} // namespace orvanevideo
