@@ -37,9 +37,15 @@ void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look
         painter.drawText(placed, Qt::AlignCenter, look.StaleMark);
     }
     if (!look.Problem.isEmpty()) {
+        // On a band of its own: the picture under it may be bright, and is not dimmed for the
+        // first seconds of a failure.
+        const QRect room = above.adjusted(4, look.Stale ? metrics.height() + 6 : 3, -4, -2);
+        const int flags = Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap;
+        const QRect used = metrics.boundingRect(room, flags, look.Problem).intersected(room);
+        painter.fillRect(QRect(above.left(), used.top() - 2, above.width(), above.bottom() - used.top() + 3),
+                         QColor(0, 0, 0, 200));
         painter.setPen(toneColour(CellLook::Tone::Failed));
-        painter.drawText(above.adjusted(4, look.Stale ? metrics.height() + 6 : 3, -4, -2),
-                         Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, look.Problem);
+        painter.drawText(room, flags, look.Problem);
     }
 
     painter.fillRect(strip, QColor(0, 0, 0, 170));
