@@ -591,6 +591,8 @@ QString WallModel::stateText(int window, SteadyTime now) const
 QString WallModel::problemText(int window, SteadyTime now) const
 {
     const Cell& c = cell(window);
+    if (c.Phase != CellPhase::NoSource && c.Phase != CellPhase::Failed)
+        return {}; // asked for every frame drawn: nothing built for a cell without trouble
     const QString server = serverText();
     if (c.Phase == CellPhase::NoSource) {
         if (m_catalogNeedsLogin)

@@ -20,7 +20,7 @@ QColor toneColour(CellLook::Tone tone)
 
 } // namespace
 
-void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look)
+void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look, StripCache& cache)
 {
     const QFontMetrics metrics = painter.fontMetrics();
     const int stripHeight = metrics.height() + 4;
@@ -48,17 +48,30 @@ void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look
         painter.drawText(room, flags, look.Problem);
     }
 
-    painter.fillRect(strip, QColor(0, 0, 0, 170));
-    const QRect text = strip.adjusted(4, 0, -4, 0);
-    // A few pixels to spare: elidedText() cuts a text given exactly its own advance.
-    const int stateWidth = std::min(metrics.horizontalAdvance(look.State) + 4, text.width() / 2);
-    painter.setPen(toneColour(look.StateTone));
-    painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, metrics.elidedText(look.State, Qt::ElideRight, stateWidth));
-    painter.setPen(Qt::white);
-    const QString label = look.Name.isEmpty() ? QString::number(look.Window)
-                                              : QStringLiteral("%1  %2").arg(look.Window).arg(look.Name);
-    painter.drawText(text.adjusted(0, 0, -stateWidth - 6, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(label, Qt::ElideRight, std::max(0, text.width() - stateWidth - 6)));
+    const QSize device = strip.size() * painter.device()->devicePixelRatio();
+    if (cache.Image.size() != device || cache.Name != look.Name || cache.State != look.State
+        || cache.Tone != look.StateTone || cache.Window != look.Window) {
+        cache.Image = QImage(device, QImage::Format_ARGB32_Premultiplied);
+        cache.Image.setDevicePixelRatio(painter.device()->devicePixelRatio());
+        cache.Image.fill(QColor(0, 0, 0, 170));
+        QPainter p(&cache.Image);
+        p.setFont(painter.font());
+        const QRect text = QRect(QPoint(0, 0), strip.size()).adjusted(4, 0, -4, 0);
+        // A few pixels to spare: elidedText() cuts a text given exactly its own advance.
+        const int stateWidth = std::min(metrics.horizontalAdvance(look.State) + 4, text.width() / 2);
+        p.setPen(toneColour(look.StateTone));
+        p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, metrics.elidedText(look.State, Qt::ElideRight, stateWidth));
+        p.setPen(Qt::white);
+        const QString label = look.Name.isEmpty() ? QString::number(look.Window)
+                                                  : QStringLiteral("%1  %2").arg(look.Window).arg(look.Name);
+        p.drawText(text.adjusted(0, 0, -stateWidth - 6, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   metrics.elidedText(label, Qt::ElideRight, std::max(0, text.width() - stateWidth - 6)));
+        cache.Name = look.Name;
+        cache.State = look.State;
+        cache.Tone = look.StateTone;
+        cache.Window = look.Window;
+    }
+    painter.drawImage(strip.topLeft(), cache.Image);
 
     painter.setPen(look.Selected ? QPen(QColor(255, 210, 0), 2) : QPen(QColor(90, 90, 90), 1));
     painter.setBrush(Qt::NoBrush);

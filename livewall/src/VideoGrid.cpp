@@ -153,7 +153,7 @@ void VideoGrid::paintEvent(QPaintEvent* event)
         look.Stale = drawn.Stale;
         if (drawn.Stale)
             look.StaleMark = QStringLiteral("Last frame %1").arg(c.FrameTime.toString(QStringLiteral("HH:mm:ss")));
-        paintCellOverlay(painter, r, look);
+        paintCellOverlay(painter, r, look, m_strips[static_cast<std::size_t>(window - 1)]);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "CellPainter.h"
 #include "WallModel.h"
 
 class QMenu;
@@ -94,6 +95,7 @@ private:
     WallModel m_model;
     std::array<Drawn, kWindowCount> m_drawn;
     std::array<Scaled, kWindowCount> m_scaled;
+    std::array<StripCache, kWindowCount> m_strips;
     QTimer m_clock;
     QPointer<orvane::qt::LoginDialog> m_login;
     QPointer<QWidget> m_serverBox;
