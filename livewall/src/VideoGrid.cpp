@@ -59,6 +59,17 @@ QVariantList VideoGrid::playingWindows() const
     return playing;
 }
 
+QVariantList VideoGrid::liveWindows() const
+{
+    const SteadyTime now = std::chrono::steady_clock::now();
+    QVariantList live;
+    for (int w : m_model.settings().PlayingWindows) {
+        if (!m_model.cell(w).Frame.isNull() && !m_model.isStale(w, now))
+            live << w;
+    }
+    return live;
+}
+
 // What changed ------------------------------------------------------------------------------
 
 void VideoGrid::cellChanged(int window)

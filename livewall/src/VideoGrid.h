@@ -30,6 +30,7 @@ class VideoGrid final : public QWidget {
     Q_PROPERTY(int maximisedWindow READ maximisedWindow)
     Q_PROPERTY(QString server READ server)
     Q_PROPERTY(QVariantList playingWindows READ playingWindows)
+    Q_PROPERTY(QVariantList liveWindows READ liveWindows)
 
 public:
     VideoGrid();
@@ -56,6 +57,8 @@ public:
     int maximisedWindow() const { return m_model.grid().Maximised; }
     QString server() const { return m_model.serverText(); }
     QVariantList playingWindows() const;
+    // The playing windows whose newest frame is fresh (not marked old).
+    QVariantList liveWindows() const;
 
     // Opens the login box for the current server, unless it is open; it does not block the wall.
     void askLogin();
