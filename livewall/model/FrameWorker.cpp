@@ -127,7 +127,8 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
             }
             if (frame.isNull())
                 throw Damaged("The frame is not a valid JPEG picture");
-            const QDateTime received = QDateTime::currentDateTime();
+            // In UTC: local time is for labels, made on the UI thread, so workers never set up time zones.
+            const QDateTime received = QDateTime::currentDateTimeUtc();
             const auto receivedSteady = std::chrono::steady_clock::now();
             delay.reset();
             post([&](FrameSlot& s) {

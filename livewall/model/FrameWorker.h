@@ -24,7 +24,7 @@ struct FrameSlot {
     std::mutex Mutex;
     QImage Frame;
     std::string Bytes;    // the received JPEG the frame came from; swapped, never copied
-    QDateTime FrameTime;  // when it was received, for labels and file names
+    QDateTime FrameTime;  // when it was received (UTC), for labels and file names
     std::chrono::steady_clock::time_point Received; // the same, for ages
     bool HasFrame = false;
     bool Failed = false;  // the last attempt failed: Message, Kind, RetryIn

@@ -406,8 +406,10 @@ std::string WallModel::snapshotBytes(int window) const
     if (window < 1 || window > kWindowCount || cell(window).Bytes.empty())
         throw std::runtime_error("The selected window shows no picture");
     const Cell& c = cell(window);
-    const auto age = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - c.Received);
-    if (age > kStaleAfter)
+    const SteadyTime now = std::chrono::steady_clock::now();
+    // The same test as the stale mark's, so a picture marked old is never saved as live.
+    const auto age = std::chrono::duration_cast<std::chrono::milliseconds>(now - c.Received);
+    if (isStale(window, now))
         throw std::runtime_error(QStringLiteral("The last frame of window %1 is %2 s old: a snapshot is taken only "
                                                 "of a live picture")
                                      .arg(window)

@@ -41,7 +41,7 @@ struct Login {
 };
 
 // One window of the wall as the model keeps it. Ages come from the steady clock; FrameTime, from
-// the wall clock, only labels a picture and names its snapshot.
+// the wall clock in UTC, only labels a picture and names its snapshot (in local time).
 struct Cell {
     CellPhase Phase = CellPhase::Stopped;
     Failure Kind = Failure::Transient; // of the last failure, while Failed

@@ -163,7 +163,7 @@ void VideoGrid::paintEvent(QPaintEvent* event)
         look.Selected = window == m_model.settings().SelectedWindow;
         look.Stale = drawn.Stale;
         if (drawn.Stale)
-            look.StaleMark = QStringLiteral("Last frame %1").arg(c.FrameTime.toString(QStringLiteral("HH:mm:ss")));
+            look.StaleMark = QStringLiteral("Last frame %1").arg(c.FrameTime.toLocalTime().toString(QStringLiteral("HH:mm:ss")));
         paintCellOverlay(painter, r, look, m_strips[static_cast<std::size_t>(window - 1)]);
     }
 }
@@ -183,7 +183,7 @@ bool VideoGrid::event(QEvent* event)
         if (!problem.isEmpty())
             text += u'\n' + problem;
         if (!c.Frame.isNull())
-            text += QStringLiteral("\nLast frame %1").arg(c.FrameTime.toString(QStringLiteral("HH:mm:ss.zzz")));
+            text += QStringLiteral("\nLast frame %1").arg(c.FrameTime.toLocalTime().toString(QStringLiteral("HH:mm:ss.zzz")));
         QToolTip::showText(help->globalPos(), text, this, cellRect(w));
         return true;
     }

@@ -42,7 +42,7 @@ void VideoGrid::saveSnapshotAs(int window)
         folder = QDir::homePath();
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Save snapshot"),
-        QDir(folder).filePath(snapshotFileName(m_model.nameOf(window), m_model.cell(window).FrameTime)),
+        QDir(folder).filePath(snapshotFileName(m_model.nameOf(window), m_model.cell(window).FrameTime.toLocalTime())),
         QStringLiteral("JPEG pictures (*.jpg *.jpeg)"));
     if (path.isEmpty())
         return;
