@@ -20,7 +20,7 @@ QColor toneColour(CellLook::Tone tone)
 
 } // namespace
 
-void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look)
+void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look, StripCache& cache)
 {
     const QFontMetrics metrics = painter.fontMetrics();
     const int stripHeight = metrics.height() + 4;
@@ -37,22 +37,41 @@ void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look
         painter.drawText(placed, Qt::AlignCenter, look.StaleMark);
     }
     if (!look.Problem.isEmpty()) {
+        // On a band of its own: the picture under it may be bright, and is not dimmed for the
+        // first seconds of a failure.
+        const QRect room = above.adjusted(4, look.Stale ? metrics.height() + 6 : 3, -4, -2);
+        const int flags = Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap;
+        const QRect used = metrics.boundingRect(room, flags, look.Problem).intersected(room);
+        painter.fillRect(QRect(above.left(), used.top() - 2, above.width(), above.bottom() - used.top() + 3),
+                         QColor(0, 0, 0, 200));
         painter.setPen(toneColour(CellLook::Tone::Failed));
-        painter.drawText(above.adjusted(4, look.Stale ? metrics.height() + 6 : 3, -4, -2),
-                         Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, look.Problem);
+        painter.drawText(room, flags, look.Problem);
     }
 
-    painter.fillRect(strip, QColor(0, 0, 0, 170));
-    const QRect text = strip.adjusted(4, 0, -4, 0);
-    // A few pixels to spare: elidedText() cuts a text given exactly its own advance.
-    const int stateWidth = std::min(metrics.horizontalAdvance(look.State) + 4, text.width() / 2);
-    painter.setPen(toneColour(look.StateTone));
-    painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, metrics.elidedText(look.State, Qt::ElideRight, stateWidth));
-    painter.setPen(Qt::white);
-    const QString label = look.Name.isEmpty() ? QString::number(look.Window)
-                                              : QStringLiteral("%1  %2").arg(look.Window).arg(look.Name);
-    painter.drawText(text.adjusted(0, 0, -stateWidth - 6, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(label, Qt::ElideRight, std::max(0, text.width() - stateWidth - 6)));
+    const QSize device = strip.size() * painter.device()->devicePixelRatio();
+    if (cache.Image.size() != device || cache.Name != look.Name || cache.State != look.State
+        || cache.Tone != look.StateTone || cache.Window != look.Window) {
+        cache.Image = QImage(device, QImage::Format_ARGB32_Premultiplied);
+        cache.Image.setDevicePixelRatio(painter.device()->devicePixelRatio());
+        cache.Image.fill(QColor(0, 0, 0, 170));
+        QPainter p(&cache.Image);
+        p.setFont(painter.font());
+        const QRect text = QRect(QPoint(0, 0), strip.size()).adjusted(4, 0, -4, 0);
+        // A few pixels to spare: elidedText() cuts a text given exactly its own advance.
+        const int stateWidth = std::min(metrics.horizontalAdvance(look.State) + 4, text.width() / 2);
+        p.setPen(toneColour(look.StateTone));
+        p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, metrics.elidedText(look.State, Qt::ElideRight, stateWidth));
+        p.setPen(Qt::white);
+        const QString label = look.Name.isEmpty() ? QString::number(look.Window)
+                                                  : QStringLiteral("%1  %2").arg(look.Window).arg(look.Name);
+        p.drawText(text.adjusted(0, 0, -stateWidth - 6, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   metrics.elidedText(label, Qt::ElideRight, std::max(0, text.width() - stateWidth - 6)));
+        cache.Name = look.Name;
+        cache.State = look.State;
+        cache.Tone = look.StateTone;
+        cache.Window = look.Window;
+    }
+    painter.drawImage(strip.topLeft(), cache.Image);
 
     painter.setPen(look.Selected ? QPen(QColor(255, 210, 0), 2) : QPen(QColor(90, 90, 90), 1));
     painter.setBrush(Qt::NoBrush);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <QPainter>
 #include <QRect>
 #include <QString>
@@ -17,8 +18,18 @@ struct CellLook {
     QString StaleMark;
 };
 
+// The strip of one cell as last drawn, kept so that a new frame, which changes no text, costs a
+// copy of the strip rather than laying out its texts again.
+struct StripCache {
+    QImage Image;
+    QString Name;
+    QString State;
+    CellLook::Tone Tone = CellLook::Tone::Quiet;
+    int Window = 0;
+};
+
 // Draws the strip (window number, name, state), a failure, the stale dimming and mark, and the
 // frame of a cell whose picture is already drawn in `cell`.
-void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look);
+void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look, StripCache& strip);
 
 } // namespace livevideo

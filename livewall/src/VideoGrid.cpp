@@ -1,20 +1,28 @@
 #include "VideoGrid.h"
 
-#include <QVariantList>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QToolTip>
 
-#include <set>
-#include <stdexcept>
-
-#include "Logins.h"
-#include "orvane/qt/AnsiText.h"
+#include "CellPainter.h"
 #include "orvane/qt/LoginDialog.h"
 
 namespace livevideo {
 
 namespace {
 
-// Often enough that the age a cell shows never lags by more than a quarter of a second.
-constexpr int kAgeCheckMs = 250;
+// Often enough that an age or a countdown a cell shows never lags by more than a quarter second.
+constexpr int kClockMs = 250;
+
+bool asksForLogin(const WallModel& model, int window)
+{
+    const Cell& c = model.cell(window);
+    return (c.Phase == CellPhase::Failed && c.Kind == Failure::LoginRequired)
+           || (c.Phase == CellPhase::NoSource && model.loginNeeded());
+}
 
 } // namespace
 
@@ -25,393 +33,243 @@ VideoGrid::VideoGrid()
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(64, 64);
-    m_ageTimer.setInterval(kAgeCheckMs);
-    connect(&m_ageTimer, &QTimer::timeout, this, &VideoGrid::checkAges);
-    m_ageTimer.start();
-    publishVisibility();
-    publishState();
+    connect(&m_model, &WallModel::cellChanged, this, &VideoGrid::cellChanged);
+    connect(&m_model, &WallModel::wallChanged, this, &VideoGrid::wallChanged);
+    connect(&m_model, &WallModel::loginRefusedAgain, this, &VideoGrid::askLogin);
+    m_clock.setInterval(kClockMs);
+    connect(&m_clock, &QTimer::timeout, this, &VideoGrid::checkTimes);
+    m_clock.start();
 }
 
 VideoGrid::~VideoGrid()
 {
-    stopAll();
-}
-
-// Sources and workers ---------------------------------------------------------------------
-
-QString VideoGrid::serverText() const
-{
-    return m_settings.Port.isEmpty() ? m_settings.Host : m_settings.Host + u':' + m_settings.Port;
-}
-
-QString VideoGrid::sourceOf(int window) const
-{
-    const QString& own = m_settings.Sources[static_cast<std::size_t>(window - 1)];
-    return own.isEmpty() ? pane(window).Assigned : own;
-}
-
-const CatalogSource* VideoGrid::catalogEntryOf(int window) const
-{
-    const QString source = sourceOf(window);
-    for (const CatalogSource& s : m_catalog) {
-        if (s.Moniker == source)
-            return &s;
-    }
-    return nullptr; // a source the server's list does not name (yet)
-}
-
-QString VideoGrid::nameOf(int window) const
-{
-    const CatalogSource* entry = catalogEntryOf(window);
-    return !entry ? sourceOf(window) : entry->Short.isEmpty() ? entry->Name : entry->Short;
-}
-
-QString VideoGrid::fullNameOf(int window) const
-{
-    const CatalogSource* entry = catalogEntryOf(window);
-    return entry ? entry->Name : sourceOf(window);
-}
-
-void VideoGrid::stopAll()
-{
-    if (m_catalogReader)
-        m_catalogReader->abortRequest();
-    stopWorkers();
-    dropCatalogReader();
-}
-
-void VideoGrid::stopWorkers()
-{
-    // Abort all first, then wait, so the waits overlap. Nothing a stopped worker still brings
-    // is shown, so there is no answer worth waiting for.
-    for (Pane& p : m_panes) {
-        if (p.Worker)
-            p.Worker->abortRequest();
-    }
-    for (int w = 1; w <= kWindowCount; ++w)
-        stopWorker(w);
-}
-
-void VideoGrid::startWorker(int window)
-{
-    Pane& p = pane(window);
-    const QString source = sourceOf(window);
-    if (source.isEmpty()) {
-        p.State = Phase::NoSource; // until the server's list gives it one
-        return;
-    }
-    FrameSource from;
-    from.Host = orvane::qt::toAnsi(m_settings.Host);
-    from.Port = orvane::qt::toAnsi(m_settings.Port);
-    from.Moniker = orvane::qt::toAnsi(source);
-    if (const auto login = findLogin(serverText())) {
-        from.User = login->User;
-        from.Password = login->Password;
-    }
-    p.State = Phase::Connecting;
-    p.Worker = std::make_unique<FrameWorker>(
-        std::move(from), this, [this, window](const std::shared_ptr<FrameSlot>& slot) { takeDelivery(window, slot); },
-        p.Area, p.Shown);
-}
-
-void VideoGrid::stopWorker(int window)
-{
-    Pane& p = pane(window);
-    if (p.Worker)
-        p.Worker->abortRequest();
-    p.Worker.reset();
-    p.State = Phase::Idle;
-}
-
-void VideoGrid::restartPlaying()
-{
-    stopWorkers();
-    startPlaying();
-}
-
-void VideoGrid::startPlaying()
-{
-    for (int window : m_settings.PlayingWindows)
-        startWorker(window);
-    needCatalog();
-    publishState();
-    update();
-}
-
-void VideoGrid::clearPicture(int window)
-{
-    Pane& p = pane(window);
-    p.Frame = QImage();
-    p.Bytes.clear();
-    p.Scaled = QImage();
-    p.FrameTime = QDateTime();
-}
-
-void VideoGrid::applySettings(const ControlSettings& settings)
-{
-    const bool otherServer = settings.Host != m_settings.Host || settings.Port != m_settings.Port;
-    stopAll();
-    m_settings = settings;
-    if (layoutText(m_settings.Layout).isEmpty())
-        m_settings.Layout = 16;
-    if (otherServer)
-        forgetCatalog();
-    m_catalogProblem.clear();
-    for (int w = 1; w <= kWindowCount; ++w) {
-        clearPicture(w);
-        pane(w).Assigned.clear();
-    }
-    m_view.Layout = m_settings.Layout;
-    m_view.PageStart = m_view.pageOf(m_settings.SelectedWindow ? m_settings.SelectedWindow : 1);
-    m_view.Maximised = m_settings.Maximised ? m_settings.SelectedWindow : 0;
-    m_settings.Maximised = m_view.Maximised != 0;
-    assignSources();
-    publishVisibility();
-    publishAreas();
-    startPlaying();
-}
-
-void VideoGrid::openWindow(int window)
-{
-    m_settings.SelectedWindow = window;
-    m_settings.PlayingWindows.insert(window);
-    bringIntoView(window);
-    publishVisibility();
-    publishAreas();
-    if (!pane(window).Worker)
-        startWorker(window);
-    needCatalog();
-    viewChanged();
-}
-
-void VideoGrid::closeWindow(int window)
-{
-    stopWorker(window);
-    m_settings.PlayingWindows.erase(window);
-    clearPicture(window);
-    publishState();
-    update();
-}
-
-void VideoGrid::closeAllWindows()
-{
-    for (int w = 1; w <= kWindowCount; ++w)
-        closeWindow(w);
-}
-
-void VideoGrid::setServer(const QString& host, const QString& port)
-{
-    if (host != m_settings.Host || port != m_settings.Port) {
-        dropCatalogReader();
-        forgetCatalog();
-        m_settings.Host = host;
-        m_settings.Port = port;
-        for (int w = 1; w <= kWindowCount; ++w) {
-            pane(w).Assigned.clear();
-            clearPicture(w); // another server's pictures
-        }
-    }
-    restartPlaying();
-}
-
-void VideoGrid::setSource(int window, const QString& moniker)
-{
-    m_settings.Sources[static_cast<std::size_t>(window - 1)] = moniker;
-    if (m_settings.PlayingWindows.count(window)) {
-        stopWorker(window);
-        clearPicture(window);
-        startWorker(window);
-    }
-    // Sources given by hand are no longer free for the windows that take the server's list.
-    assignSources();
-    needCatalog();
-    publishState();
-    update();
+    m_model.stopAll();
 }
 
 void VideoGrid::setSourceOfSelected(const QString& moniker)
 {
-    setSource(m_settings.SelectedWindow ? m_settings.SelectedWindow : 1, moniker);
+    m_model.setSource(m_model.settings().SelectedWindow ? m_model.settings().SelectedWindow : 1, moniker);
 }
 
-void VideoGrid::setRecord(bool on)
+QVariantList VideoGrid::playingWindows() const
 {
-    // Kept and saved for the host; this control records nothing, so no cell claims it does.
-    m_settings.Record = on;
+    QVariantList playing;
+    for (int w : m_model.settings().PlayingWindows)
+        playing << w;
+    return playing;
 }
 
-void VideoGrid::setMotionDetector(bool on)
+QVariantList VideoGrid::liveWindows() const
 {
-    m_settings.MotionDetector = on;
-}
-
-void VideoGrid::takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot)
-{
-    Pane& p = pane(window);
-    const Phase before = p.State;
-    const Failure kindBefore = p.Kind;
-    bool framed = false;
-    {
-        std::lock_guard lock(slot->Mutex);
-        slot->Pending = false;
-        if (!p.Worker || p.Worker->slot() != slot)
-            return; // a late call from a worker that was stopped since
-        if (slot->HasFrame) {
-            p.Frame = std::move(slot->Frame);
-            slot->Frame = QImage();
-            p.Bytes.swap(slot->Bytes);
-            p.FrameTime = slot->FrameTime;
-            p.Scaled = QImage();
-            slot->HasFrame = false;
-            p.State = Phase::Live;
-            ++p.Frames;
-            ++m_framesShown;
-            framed = true;
-        }
-        if (slot->Failed) {
-            p.State = Phase::Failed;
-            p.Message = slot->Message;
-            p.Kind = slot->Kind;
-            p.RetryIn = slot->RetryIn;
-            slot->Failed = false;
-        }
+    const SteadyTime now = std::chrono::steady_clock::now();
+    QVariantList live;
+    for (int w : m_model.settings().PlayingWindows) {
+        if (!m_model.cell(w).Frame.isNull() && !m_model.isStale(w, now))
+            live << w;
     }
-    setProperty("framesShown", m_framesShown);
-    update(cellRect(window));
-    if (p.State == before && !(p.State == Phase::Failed))
-        return;
-    if (p.State == Phase::Failed && p.Kind == Failure::Transient)
-        m_outage = true;
-    if (p.State == Phase::Failed && p.Kind == Failure::LoginRequired)
-        askLogin(false);
-    // A server back after an outage may have changed what it offers.
-    if (framed && before == Phase::Failed && kindBefore == Failure::Transient && m_outage && !m_catalogReader) {
-        m_outage = false;
-        restartCatalog();
-    }
-    publishState();
+    return live;
 }
 
-void VideoGrid::needCatalog()
+// What changed ------------------------------------------------------------------------------
+
+void VideoGrid::cellChanged(int window)
 {
-    if (!m_catalogRead && !m_catalogReader && !m_settings.PlayingWindows.empty())
-        restartCatalog();
+    // Every frame comes this way: only its own cell is drawn again.
+    const QRect r = cellRect(window);
+    if (!r.isEmpty())
+        update(r);
 }
 
-void VideoGrid::forgetCatalog()
+void VideoGrid::wallChanged()
 {
-    m_catalog.clear();
-    m_catalogRead = false;
-    m_catalogProblem.clear();
-}
-
-void VideoGrid::dropCatalogReader()
-{
-    if (m_catalogReader)
-        m_catalogReader->abortRequest();
-    m_catalogReader.reset();
-    ++m_catalogGeneration; // a report still on its way from it finds another generation here
-}
-
-void VideoGrid::restartCatalog()
-{
-    dropCatalogReader();
-    CatalogServer server;
-    server.Host = orvane::qt::toAnsi(m_settings.Host);
-    server.Port = orvane::qt::toAnsi(m_settings.Port);
-    if (const auto login = findLogin(serverText())) {
-        server.User = login->User;
-        server.Password = login->Password;
-    }
-    m_catalogReader = std::make_unique<SourceCatalog>(
-        std::move(server), this, [this, generation = m_catalogGeneration](const CatalogResult& r) {
-            if (generation == m_catalogGeneration)
-                takeCatalog(r);
-        });
-}
-
-void VideoGrid::takeCatalog(const CatalogResult& result)
-{
-    if (!result.Done) {
-        m_catalogProblem = result.Message;
-        if (result.LoginRequired) {
-            dropCatalogReader(); // it has ended: asked again once a login is typed
-            askLogin(false);
-        }
-        publishState();
-        update();
-        return;
-    }
-    dropCatalogReader();
-    m_catalog = result.Sources;
-    m_catalogRead = true;
-    m_catalogProblem.clear();
-    assignSources();
-    for (int window : m_settings.PlayingWindows) {
-        if (!pane(window).Worker)
-            startWorker(window);
-    }
-    publishState();
+    publishAreas();
     update();
 }
 
-void VideoGrid::assignSources()
+void VideoGrid::publishAreas()
 {
-    // Windows without a source of their own take the server's playable sources in order of their
-    // names, each one once, leaving out those some window was given by hand.
-    std::set<QString> taken;
-    for (const QString& own : m_settings.Sources) {
-        if (!own.isEmpty())
-            taken.insert(own);
-    }
-    std::size_t next = 0;
     for (int w = 1; w <= kWindowCount; ++w) {
-        Pane& p = pane(w);
-        QString assigned;
-        if (m_settings.Sources[static_cast<std::size_t>(w - 1)].isEmpty()) {
-            while (next < m_catalog.size() && taken.count(m_catalog[next].Moniker))
-                ++next;
-            if (next < m_catalog.size())
-                assigned = m_catalog[next++].Moniker;
-        }
-        if (assigned == p.Assigned)
-            continue;
-        p.Assigned = assigned;
-        if (m_settings.PlayingWindows.count(w)) {
-            stopWorker(w);
-            clearPicture(w);
-            startWorker(w);
-        }
+        const QRect r = cellRect(w);
+        if (!r.isEmpty())
+            m_model.setCellArea(w, r.size() * devicePixelRatio());
     }
 }
 
-void VideoGrid::askLogin(bool again)
+void VideoGrid::resizeEvent(QResizeEvent* event)
 {
-    const QString server = serverText();
-    if (m_loginOpen || (!again && m_loginAsked.contains(server)))
+    QWidget::resizeEvent(event);
+    publishAreas();
+}
+
+void VideoGrid::checkTimes()
+{
+    // Ages, stale marks and countdowns change with time alone: a cell is drawn again when what
+    // it shows would read differently.
+    const SteadyTime now = std::chrono::steady_clock::now();
+    for (int w = 1; w <= kWindowCount; ++w) {
+        const QRect r = cellRect(w);
+        if (r.isEmpty())
+            continue;
+        const Drawn& drawn = m_drawn[static_cast<std::size_t>(w - 1)];
+        if (m_model.isStale(w, now) != drawn.Stale || m_model.stateText(w, now) != drawn.State
+            || m_model.problemText(w, now) != drawn.Problem)
+            update(r);
+    }
+}
+
+// Painting ----------------------------------------------------------------------------------
+
+void VideoGrid::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), QColor(24, 24, 24));
+    const SteadyTime now = std::chrono::steady_clock::now();
+    for (int window = 1; window <= kWindowCount; ++window) {
+        const QRect r = cellRect(window);
+        if (r.isEmpty() || !r.intersects(event->rect()))
+            continue;
+        const Cell& c = m_model.cell(window);
+        painter.fillRect(r, Qt::black);
+        if (!c.Frame.isNull()) {
+            const QSize size = c.Frame.size().scaled(r.size(), Qt::KeepAspectRatio);
+            const QRect target(r.center() - QPoint(size.width() / 2, size.height() / 2), size);
+            // Frames come decoded at the cell's size; only one that does not fit is scaled, once.
+            const QSize device = size * devicePixelRatio();
+            if (c.Frame.size() == device) {
+                painter.drawImage(target, c.Frame);
+            } else {
+                Scaled& scaled = m_scaled[static_cast<std::size_t>(window - 1)];
+                if (scaled.Key != c.Frame.cacheKey() || scaled.Image.size() != device) {
+                    scaled.Image = c.Frame.scaled(device, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+                    scaled.Key = c.Frame.cacheKey();
+                }
+                painter.drawImage(target, scaled.Image);
+            }
+        }
+        Drawn& drawn = m_drawn[static_cast<std::size_t>(window - 1)];
+        drawn.Stale = m_model.isStale(window, now);
+        drawn.State = m_model.stateText(window, now);
+        drawn.Problem = m_model.problemText(window, now);
+        CellLook look;
+        look.Window = window;
+        look.Name = m_model.nameOf(window);
+        look.State = drawn.State;
+        look.StateTone = c.Phase == CellPhase::Failed     ? CellLook::Tone::Failed
+                         : drawn.Stale                    ? CellLook::Tone::Stale
+                         : c.Phase == CellPhase::Live     ? CellLook::Tone::Live
+                         : c.Phase == CellPhase::Stopped  ? CellLook::Tone::Quiet
+                                                          : CellLook::Tone::Waiting;
+        look.Problem = drawn.Problem;
+        look.Selected = window == m_model.settings().SelectedWindow;
+        look.Stale = drawn.Stale;
+        if (drawn.Stale)
+            look.StaleMark = QStringLiteral("Last frame %1").arg(c.FrameTime.toLocalTime().toString(QStringLiteral("HH:mm:ss")));
+        paintCellOverlay(painter, r, look, m_strips[static_cast<std::size_t>(window - 1)]);
+    }
+}
+
+bool VideoGrid::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int w = m_model.grid().windowAt(help->pos(), size());
+        if (!w) {
+            QToolTip::hideText();
+            return true;
+        }
+        const Cell& c = m_model.cell(w);
+        QString text = QStringLiteral("%1  %2").arg(w).arg(m_model.fullNameOf(w));
+        const QString problem = m_model.problemText(w, std::chrono::steady_clock::now());
+        if (!problem.isEmpty())
+            text += u'\n' + problem;
+        if (!c.Frame.isNull())
+            text += QStringLiteral("\nLast frame %1").arg(c.FrameTime.toLocalTime().toString(QStringLiteral("HH:mm:ss.zzz")));
+        QToolTip::showText(help->globalPos(), text, this, cellRect(w));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+// Input -------------------------------------------------------------------------------------
+
+void VideoGrid::mousePressEvent(QMouseEvent* event)
+{
+    if (const int w = m_model.grid().windowAt(event->position().toPoint(), size())) {
+        m_model.select(w);
+        if (event->button() == Qt::LeftButton && asksForLogin(m_model, w))
+            askLogin();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void VideoGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const int w = m_model.grid().windowAt(event->position().toPoint(), size());
+    if (!w)
         return;
-    m_loginAsked.insert(server);
-    m_loginOpen = true;
-    auto* dialog = new orvane::qt::LoginDialog(
-        QStringLiteral("The server %1 asks for a login to show its video.").arg(server), this);
+    if (!m_model.settings().PlayingWindows.count(w))
+        m_model.openWindow(w);
+    m_model.setMaximised(m_model.grid().Maximised ? 0 : w);
+}
+
+void VideoGrid::keyPressEvent(QKeyEvent* event)
+{
+    const int selected = m_model.settings().SelectedWindow;
+    const int columns = m_model.grid().columns();
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (selected)
+            m_model.setMaximised(m_model.grid().Maximised ? 0 : selected);
+        return;
+    case Qt::Key_Escape:
+        if (m_model.grid().Maximised) {
+            m_model.setMaximised(0);
+            return;
+        }
+        break;
+    case Qt::Key_Left: m_model.moveSelection(-1); return;
+    case Qt::Key_Right: m_model.moveSelection(1); return;
+    case Qt::Key_Up: m_model.moveSelection(-columns); return;
+    case Qt::Key_Down: m_model.moveSelection(columns); return;
+    case Qt::Key_PageUp: m_model.turnPage(-1); return;
+    case Qt::Key_PageDown: m_model.turnPage(1); return;
+    default: break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// The login box -----------------------------------------------------------------------------
+
+void VideoGrid::askLogin()
+{
+    if (m_login) {
+        m_login->raise();
+        m_login->activateWindow();
+        return;
+    }
+    const QString server = m_model.serverText();
+    const QString prompt = m_model.loginRefused()
+                               ? QStringLiteral("The server %1 refused the last login. Type the login again to "
+                                                "show its video.")
+                                     .arg(server)
+                               : QStringLiteral("The server %1 asks for a login to show its video.").arg(server);
+    auto* dialog = new orvane::qt::LoginDialog(prompt, this);
+    m_login = dialog;
     dialog->setObjectName(QStringLiteral("LiveVideoLoginDialog"));
     dialog->setWindowTitle(QStringLiteral("Login for live video"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // Not a blocking call: the cells go on while the operator types.
-    dialog->setWindowModality(Qt::WindowModal);
+    // The cells go on, and the wall takes clicks, while the operator types.
+    dialog->setWindowModality(Qt::NonModal);
+    if (auto* user = dialog->findChild<QLineEdit*>(QStringLiteral("UserEdit")))
+        user->setText(m_model.lastLoginUser());
     connect(dialog, &QDialog::finished, this, [this, dialog, server](int result) {
-        m_loginOpen = false;
-        if (result != QDialog::Accepted)
-            return;
-        rememberLogin(server, Login{orvane::qt::toAnsi(dialog->user()), orvane::qt::toAnsi(dialog->password())});
-        if (server != serverText())
-            return; // the control moved to another server meanwhile
-        // Every cell of this server asks again, with the login.
-        if (!m_catalogRead)
-            restartCatalog();
-        restartPlaying();
+        m_login = nullptr; // freed later: a refusal may need a new box before that
+        if (result != QDialog::Accepted || server != m_model.serverText())
+            return; // cancelled, or the control moved to another server meanwhile
+        m_model.giveLogin(dialog->user(), dialog->password());
     });
-    dialog->open();
+    dialog->show();
 }
 
 } // namespace livevideo

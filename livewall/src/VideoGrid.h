@@ -1,67 +1,69 @@
 #pragma once
-#include <QDateTime>
-#include <QImage>
-#include <QSet>
-#include <QString>
+#include <QPointer>
 #include <QTimer>
+#include <QVariantList>
 #include <QWidget>
 
 #include <array>
-#include <atomic>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "ControlSettings.h"
-#include "FrameWorker.h"
-#include "GridLayout.h"
-#include "SourceCatalog.h"
+#include "CellPainter.h"
+#include "WallModel.h"
 
 class QMenu;
 
+namespace orvane::qt {
+class LoginDialog;
+}
+
 namespace livevideo {
 
-// The control's window: a live wall of sixteen video windows shown 1, 4, 9 or 16 at a time, one
-// of them maximised on demand. Holds the control's settings, the server's playable sources (read
-// once per server) and one frame worker per playing window; a window out of sight keeps its
-// worker idle. UI thread only. For tests and automation it publishes its state as dynamic
-// properties: "server", "selectedWindow", "playingWindows", "sources", "framesShown", "layout",
-// "maximisedWindow", "visibleWindows", "names", "states", "problems", "staleWindows", "catalog".
+// The control's window: draws the wall's model (a grid of 1, 4, 9 or 16 cells, or one maximised)
+// and takes the mouse, the keys and the context menu. Everything the wall does lives in the model,
+// which this window owns; the control's calls are passed on to it. A few read-only properties
+// tell a host (and its tests) what the wall does without reaching into the model. UI thread only.
 class VideoGrid final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(VideoGrid)
+    Q_PROPERTY(qulonglong framesShown READ framesShown)
+    Q_PROPERTY(int selectedWindow READ selectedWindow)
+    Q_PROPERTY(int maximisedWindow READ maximisedWindow)
+    Q_PROPERTY(QString server READ server)
+    Q_PROPERTY(QVariantList playingWindows READ playingWindows)
+    Q_PROPERTY(QVariantList liveWindows READ liveWindows)
 
 public:
-    // A picture with no new frame for longer than this is marked as old.
-    static constexpr qint64 kStaleAfterMs = 2000;
-
     VideoGrid();
     ~VideoGrid() override;
 
-    const ControlSettings& settings() const { return m_settings; }
-    // Stops every worker, takes the settings and starts the windows they say are playing.
-    void applySettings(const ControlSettings& settings);
+    WallModel& model() { return m_model; }
+    const WallModel& model() const { return m_model; }
 
-    // `window` is 1..16 (checked by the caller). Opening selects the window, plays it and brings
-    // it into view.
-    void openWindow(int window);
-    void closeWindow(int window);
-    void closeAllWindows();
-    void setServer(const QString& host, const QString& port);
-    // An empty moniker gives the window back to the server's list of sources.
-    void setSource(int window, const QString& moniker);
+    // The control's calls, as the model takes them.
+    const ControlSettings& settings() const { return m_model.settings(); }
+    void applySettings(const ControlSettings& settings) { m_model.applySettings(settings); }
+    void openWindow(int window) { m_model.openWindow(window); }
+    void closeWindow(int window) { m_model.closeWindow(window); }
+    void closeAllWindows() { m_model.closeAllWindows(); }
+    void setServer(const QString& host, const QString& port) { m_model.setServer(host, port); }
     void setSourceOfSelected(const QString& moniker);
-    void setLayout(int cells);
-    void setMaximised(int window); // 0 restores
-    void setRecord(bool on);
-    void setMotionDetector(bool on);
+    void setRecord(bool on) { m_model.setRecord(on); }
+    void setMotionDetector(bool on) { m_model.setMotionDetector(on); }
+    std::string snapshotBytes(int window) const { return m_model.snapshotBytes(window); }
+    void stopAll() { m_model.stopAll(); }
 
-    // The received bytes of the window's newest frame. Throws std::runtime_error when it shows
-    // none, or when that frame is older than the stale limit.
-    std::string snapshotBytes(int window) const;
+    qulonglong framesShown() const { return m_model.framesShown(); }
+    int selectedWindow() const { return m_model.settings().SelectedWindow; }
+    int maximisedWindow() const { return m_model.grid().Maximised; }
+    QString server() const { return m_model.serverText(); }
+    QVariantList playingWindows() const;
+    // The playing windows whose newest frame is fresh (not marked old).
+    QVariantList liveWindows() const;
 
-    // Ends every worker and waits for them.
-    void stopAll();
+    // Opens the login box for the current server, unless it is open; it does not block the wall.
+    void askLogin();
+    // Opens the box that changes the server.
+    void askServer();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -73,80 +75,33 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    enum class Phase { Idle, NoSource, Connecting, Live, Failed };
-
-    struct Pane {
-        QImage Frame;
-        std::string Bytes;    // what Frame was decoded from, as received
-        QDateTime FrameTime;  // when Frame was received
-        QImage Scaled;        // Frame at another size, while the cell's size differs from it
-        qint64 ScaledKey = 0; // cacheKey of the frame Scaled was made from
-        Phase State = Phase::Idle;
-        QString Message;      // of the last failure
-        Failure Kind = Failure::Transient;
-        std::chrono::milliseconds RetryIn{0};
-        bool StaleDrawn = false;
-        qint64 AgeDrawn = -1; // whole seconds of age last drawn
-        int Frames = 0;
-        QString Assigned;     // the source the server's list gave this window, when it has none of its own
-        // Where the cell's picture goes, in device pixels, for its worker to decode at.
-        std::shared_ptr<orvane::qt::SharedSize> Area = std::make_shared<orvane::qt::SharedSize>();
-        std::shared_ptr<std::atomic<bool>> Shown = std::make_shared<std::atomic<bool>>(false);
-        std::unique_ptr<FrameWorker> Worker;
+    // What a cell's strip last showed that changes with time alone.
+    struct Drawn {
+        bool Stale = false;
+        QString State;
+        QString Problem;
+    };
+    // A frame that did not come at its cell's size, scaled once.
+    struct Scaled {
+        QImage Image;
+        qint64 Key = 0; // cacheKey of the frame it was made from
     };
 
-    // Sources and workers
-    QString serverText() const;
-    QString sourceOf(int window) const;
-    const CatalogSource* catalogEntryOf(int window) const;
-    QString nameOf(int window) const;     // short, for the cell
-    QString fullNameOf(int window) const; // the display name
-    void startWorker(int window);
-    void stopWorker(int window);
-    void stopWorkers();
-    void restartPlaying();
-    // Starts the playing windows' workers, asks for the source list and shows the state.
-    void startPlaying();
-    void clearPicture(int window);
-    void takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot);
-    void needCatalog();
-    void restartCatalog();
-    void dropCatalogReader();
-    void forgetCatalog(); // another server's list is no list
-    void takeCatalog(const CatalogResult& result);
-    void assignSources();
-    void askLogin(bool again);
-
-    // View
-    void bringIntoView(int window);
-    void viewChanged();
-    void publishVisibility();
+    QRect cellRect(int window) const { return m_model.grid().cellRect(window, size()); }
+    void cellChanged(int window);
+    void wallChanged();
     void publishAreas();
-    void publishState();
-    void checkAges();
-    QString stateText(const Pane& p, bool stale, qint64 ageSeconds) const;
-    QString problemText(const Pane& p) const;
-    QRect cellRect(int window) const { return m_view.cellRect(window, size()); }
-    void select(int window);
+    void checkTimes();
     void saveSnapshotAs(int window);
     void fillMenu(QMenu& menu, int window);
-    Pane& pane(int window) { return m_panes[static_cast<std::size_t>(window - 1)]; }
-    const Pane& pane(int window) const { return m_panes[static_cast<std::size_t>(window - 1)]; }
 
-    ControlSettings m_settings;
-    GridView m_view;
-    std::array<Pane, kWindowCount> m_panes;
-    int m_framesShown = 0;
-
-    std::unique_ptr<SourceCatalog> m_catalogReader;
-    int m_catalogGeneration = 0;
-    std::vector<CatalogSource> m_catalog;
-    bool m_catalogRead = false;  // m_catalog holds the current server's list
-    QString m_catalogProblem;    // the last read's failure, while it is tried again
-    bool m_outage = false;       // a cell lost its server since the list was read
-    QSet<QString> m_loginAsked;  // servers this control has asked a login for
-    bool m_loginOpen = false;
-    QTimer m_ageTimer;
+    WallModel m_model;
+    std::array<Drawn, kWindowCount> m_drawn;
+    std::array<Scaled, kWindowCount> m_scaled;
+    std::array<StripCache, kWindowCount> m_strips;
+    QTimer m_clock;
+    QPointer<orvane::qt::LoginDialog> m_login;
+    QPointer<QWidget> m_serverBox;
 };
 
 } // namespace livevideo

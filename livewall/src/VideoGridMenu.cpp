@@ -1,4 +1,4 @@
-// The grid's context menu and what its entries do beyond the interface calls.
+// The wall's context menu and the boxes its entries open.
 #include "VideoGrid.h"
 
 #include <QActionGroup>
@@ -11,6 +11,7 @@
 
 #include <stdexcept>
 
+#include "ServerDialog.h"
 #include "Snapshot.h"
 
 namespace livevideo {
@@ -26,27 +27,12 @@ QAction* addNamed(QMenu& menu, const QString& text, const char* name)
 
 } // namespace
 
-std::string VideoGrid::snapshotBytes(int window) const
-{
-    if (window < 1 || window > kWindowCount || pane(window).Bytes.empty())
-        throw std::runtime_error("The selected window shows no picture");
-    const Pane& p = pane(window);
-    const qint64 age = p.FrameTime.msecsTo(QDateTime::currentDateTime());
-    if (age > kStaleAfterMs)
-        throw std::runtime_error(QStringLiteral("The last frame of window %1 is %2 s old: a snapshot is taken only "
-                                                "of a live picture")
-                                     .arg(window)
-                                     .arg(age / 1000)
-                                     .toStdString());
-    return p.Bytes;
-}
-
 void VideoGrid::saveSnapshotAs(int window)
 {
     // The frame of the moment the operator asked, whatever arrives while the dialog is open.
     std::string bytes;
     try {
-        bytes = snapshotBytes(window);
+        bytes = m_model.snapshotBytes(window);
     } catch (const std::exception& e) {
         QMessageBox::warning(this, QStringLiteral("Snapshot"), QString::fromUtf8(e.what()));
         return;
@@ -55,7 +41,8 @@ void VideoGrid::saveSnapshotAs(int window)
     if (folder.isEmpty())
         folder = QDir::homePath();
     const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save snapshot"), QDir(folder).filePath(snapshotFileName(nameOf(window), pane(window).FrameTime)),
+        this, QStringLiteral("Save snapshot"),
+        QDir(folder).filePath(snapshotFileName(m_model.nameOf(window), m_model.cell(window).FrameTime.toLocalTime())),
         QStringLiteral("JPEG pictures (*.jpg *.jpeg)"));
     if (path.isEmpty())
         return;
@@ -66,12 +53,27 @@ void VideoGrid::saveSnapshotAs(int window)
     }
 }
 
+void VideoGrid::askServer()
+{
+    if (m_serverBox) {
+        m_serverBox->raise();
+        return;
+    }
+    const ControlSettings& s = m_model.settings();
+    auto* box = new ServerDialog(s.Host, s.Port, this);
+    m_serverBox = box;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    connect(box, &QDialog::accepted, this, [this, box] { m_model.setServer(box->host(), box->port()); });
+    box->show();
+}
+
 void VideoGrid::contextMenuEvent(QContextMenuEvent* event)
 {
-    const int w = m_view.windowAt(event->pos(), size());
+    const int w = m_model.grid().windowAt(event->pos(), size());
     if (!w)
         return;
-    select(w);
+    m_model.select(w);
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("CellMenu"));
     fillMenu(menu, w);
@@ -80,8 +82,8 @@ void VideoGrid::contextMenuEvent(QContextMenuEvent* event)
 
 void VideoGrid::fillMenu(QMenu& menu, int window)
 {
-    const bool playing = m_settings.PlayingWindows.count(window) != 0;
-    const QString own = m_settings.Sources[static_cast<std::size_t>(window - 1)];
+    const bool playing = m_model.settings().PlayingWindows.count(window) != 0;
+    const QString own = m_model.settings().Sources[static_cast<std::size_t>(window - 1)];
 
     QMenu* sources = menu.addMenu(QStringLiteral("Source"));
     sources->setObjectName(QStringLiteral("SourceMenu"));
@@ -91,39 +93,39 @@ void VideoGrid::fillMenu(QMenu& menu, int window)
     automatic->setChecked(own.isEmpty());
     choice->addAction(automatic);
     connect(automatic, &QAction::triggered, this, [this, window] {
-        setSource(window, QString());
-        openWindow(window);
+        m_model.setSource(window, QString());
+        m_model.openWindow(window);
     });
     sources->addSeparator();
-    if (!m_catalogRead) {
+    if (!m_model.catalogRead()) {
         sources->addAction(QStringLiteral("Reading the server's sources ..."))->setEnabled(false);
-        if (!m_catalogReader)
-            restartCatalog();
+        m_model.readCatalog();
     }
-    for (const CatalogSource& s : m_catalog) {
+    for (const CatalogSource& s : m_model.catalog()) {
         QAction* pick = sources->addAction(s.NeedsLogin ? s.Name + QStringLiteral(" (login)") : s.Name);
         pick->setCheckable(true);
         pick->setChecked(!own.isEmpty() && own == s.Moniker);
         choice->addAction(pick);
         connect(pick, &QAction::triggered, this, [this, window, moniker = s.Moniker] {
-            setSource(window, moniker);
-            openWindow(window);
+            m_model.setSource(window, moniker);
+            m_model.openWindow(window);
         });
     }
 
     if (playing)
         connect(addNamed(menu, QStringLiteral("Stop"), "StopAction"), &QAction::triggered, this,
-                [this, window] { closeWindow(window); });
+                [this, window] { m_model.closeWindow(window); });
     else
         connect(addNamed(menu, QStringLiteral("Play"), "PlayAction"), &QAction::triggered, this,
-                [this, window] { openWindow(window); });
+                [this, window] { m_model.openWindow(window); });
     QAction* snapshot = addNamed(menu, QStringLiteral("Snapshot..."), "SnapshotAction");
-    snapshot->setEnabled(!pane(window).Bytes.empty());
+    snapshot->setEnabled(!m_model.cell(window).Bytes.empty());
     connect(snapshot, &QAction::triggered, this, [this, window] { saveSnapshotAs(window); });
-    QAction* maximise = addNamed(menu, m_view.Maximised ? QStringLiteral("Restore") : QStringLiteral("Maximise"),
+    const bool maximised = m_model.grid().Maximised != 0;
+    QAction* maximise = addNamed(menu, maximised ? QStringLiteral("Restore") : QStringLiteral("Maximise"),
                                  "MaximiseAction");
     maximise->setShortcut(Qt::Key_Return); // shown in the menu; the grid itself takes the key
-    connect(maximise, &QAction::triggered, this, [this, window] { setMaximised(m_view.Maximised ? 0 : window); });
+    connect(maximise, &QAction::triggered, this, [this, window, maximised] { m_model.setMaximised(maximised ? 0 : window); });
 
     QMenu* layouts = menu.addMenu(QStringLiteral("Layout"));
     layouts->setObjectName(QStringLiteral("LayoutMenu"));
@@ -133,13 +135,21 @@ void VideoGrid::fillMenu(QMenu& menu, int window)
         QAction* pick = layouts->addAction(QString::fromLatin1(text));
         pick->setObjectName(QStringLiteral("Layout%1").arg(cells));
         pick->setCheckable(true);
-        pick->setChecked(m_view.Layout == cells);
+        pick->setChecked(m_model.grid().Layout == cells);
         layoutChoice->addAction(pick);
-        connect(pick, &QAction::triggered, this, [this, cells = cells] { setLayout(cells); });
+        connect(pick, &QAction::triggered, this, [this, cells = cells] { m_model.setLayout(cells); });
     }
+    QAction* previous = addNamed(*layouts, QStringLiteral("Previous page"), "PreviousPageAction");
+    previous->setShortcut(Qt::Key_PageUp);
+    connect(previous, &QAction::triggered, this, [this] { m_model.turnPage(-1); });
+    QAction* next = addNamed(*layouts, QStringLiteral("Next page"), "NextPageAction");
+    next->setShortcut(Qt::Key_PageDown);
+    connect(next, &QAction::triggered, this, [this] { m_model.turnPage(1); });
     menu.addSeparator();
-    connect(addNamed(menu, QStringLiteral("Log in to %1 ...").arg(serverText()), "LoginAction"), &QAction::triggered,
-            this, [this] { askLogin(true); });
+    connect(addNamed(menu, QStringLiteral("Log in to %1 ...").arg(m_model.serverText()), "LoginAction"),
+            &QAction::triggered, this, [this] { askLogin(); });
+    connect(addNamed(menu, QStringLiteral("Server..."), "ServerAction"), &QAction::triggered, this,
+            [this] { askServer(); });
 }
 
 } // namespace livevideo

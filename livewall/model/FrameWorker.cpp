@@ -27,6 +27,21 @@ public:
     explicit Refused(const std::string& message) : std::runtime_error(message) {}
 };
 
+// A frame that came whole from a server that answers, but does not decode: this source's trouble.
+class Damaged final : public std::runtime_error {
+public:
+    explicit Damaged(const std::string& message) : std::runtime_error(message) {}
+};
+
+Failure failureOf(const std::exception& e)
+{
+    if (dynamic_cast<const Refused*>(&e))
+        return Failure::Permanent;
+    if (dynamic_cast<const Damaged*>(&e))
+        return Failure::Transient;
+    return classifyFailure(e);
+}
+
 } // namespace
 
 // Everything the thread touches, owned by the thread's body so that it outlives the run.
@@ -104,16 +119,24 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
             if (!orvane::IsJpegResponse(response.ContentType))
                 throw Refused("ContentType = " + response.ContentType.substr(0, 80));
             // Decoded here, at the size the cell shows it: the UI thread only draws it.
-            QImage frame = decoder.decode(response.Body, area->load(), orvane::jpeg::FrameDecoder::Fit::Within);
+            QImage frame;
+            try {
+                frame = decoder.decode(response.Body, area->load(), orvane::jpeg::FrameDecoder::Fit::Within);
+            } catch (const std::exception& e) {
+                throw Damaged(e.what());
+            }
             if (frame.isNull())
-                throw orvane::Error("The frame is not a valid JPEG picture");
-            const QDateTime received = QDateTime::currentDateTime();
+                throw Damaged("The frame is not a valid JPEG picture");
+            // In UTC: local time is for labels, made on the UI thread, so workers never set up time zones.
+            const QDateTime received = QDateTime::currentDateTimeUtc();
+            const auto receivedSteady = std::chrono::steady_clock::now();
             delay.reset();
             post([&](FrameSlot& s) {
                 s.Frame = std::move(frame);
                 // The slot's older buffer comes back to be filled by the next response.
                 s.Bytes.swap(response.Body);
                 s.FrameTime = received;
+                s.Received = receivedSteady;
                 s.HasFrame = true;
                 s.Failed = false;
             });
@@ -125,7 +148,7 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
             dropClient();
             if (control.stopRequested())
                 break;
-            const Failure kind = dynamic_cast<const Refused*>(&e) ? Failure::Permanent : classifyFailure(e);
+            const Failure kind = failureOf(e);
             const std::chrono::milliseconds wait = delay.after(kind);
             post([&](FrameSlot& s) {
                 s.Failed = true;

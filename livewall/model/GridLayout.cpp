@@ -46,8 +46,11 @@ std::vector<int> GridView::visibleWindows() const
 
 bool GridView::isVisible(int window) const
 {
-    const std::vector<int> shown = visibleWindows();
-    return std::find(shown.begin(), shown.end(), window) != shown.end();
+    // Without building the list: this is asked for every frame shown.
+    if (Maximised)
+        return window == Maximised;
+    const int cells = columnsOf(Layout) * columnsOf(Layout);
+    return window >= PageStart && window < PageStart + cells && window >= 1 && window <= kWindowCount;
 }
 
 QRect GridView::cellRect(int window, QSize size) const

@@ -24,7 +24,8 @@ struct FrameSlot {
     std::mutex Mutex;
     QImage Frame;
     std::string Bytes;    // the received JPEG the frame came from; swapped, never copied
-    QDateTime FrameTime;  // when it was received
+    QDateTime FrameTime;  // when it was received (UTC), for labels and file names
+    std::chrono::steady_clock::time_point Received; // the same, for ages
     bool HasFrame = false;
     bool Failed = false;  // the last attempt failed: Message, Kind, RetryIn
     QString Message;
@@ -45,7 +46,8 @@ struct FrameSource {
 // One thread that pulls live JPEG frames of one source for one cell until it is stopped, and
 // decodes each for the size the cell shows it at (`area`, kept up to date by the cell). While
 // `shown` is false (the cell is out of sight) it makes no request. Failures are retried after
-// the waits of RetryDelay. It owns its HTTP client; it never touches a widget: results go to
+// the waits of RetryDelay; a frame that does not decode is this source's passing failure, not
+// the server's. It owns its HTTP client; it never touches a widget: results go to
 // `receiver`'s thread by queued calls of `deliver`. It starts on construction; the destructor
 // stops it, aborting a request under way, and waits.
 class FrameWorker final : public orvane::qt::Worker {

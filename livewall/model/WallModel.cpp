@@ -1,0 +1,622 @@
+#include "WallModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "FrameWorker.h"
+#include "SourceAssignment.h"
+#include "orvane/qt/AnsiText.h"
+#include "orvane/qt/Worker.h"
+
+namespace livevideo {
+
+namespace {
+
+// How often workers that were let go are looked for among the ended, while there are any.
+constexpr int kSweepMs = 250;
+
+QString waitText(std::chrono::milliseconds wait)
+{
+    if (wait.count() <= 0)
+        return QStringLiteral("Trying again now");
+    // Whole seconds counting down; a short wait in tenths, so it never reads "0 s".
+    const QString amount = wait.count() >= 1000
+                               ? QString::number((wait.count() + 999) / 1000)
+                               : QString::number(std::ceil(static_cast<double>(wait.count()) / 100.0) / 10.0);
+    return QStringLiteral("Trying again in %1 s").arg(amount);
+}
+
+} // namespace
+
+WallModel::WallModel(QObject* parent) : QObject(parent)
+{
+    m_sweep.setInterval(kSweepMs);
+    connect(&m_sweep, &QTimer::timeout, this, &WallModel::sweepRetired);
+    publishVisibility();
+}
+
+WallModel::~WallModel()
+{
+    stopAll();
+}
+
+// Sources and names -----------------------------------------------------------------------
+
+QString WallModel::serverText() const
+{
+    return m_settings.Port.isEmpty() ? m_settings.Host : m_settings.Host + u':' + m_settings.Port;
+}
+
+QString WallModel::sourceOf(int window) const
+{
+    const QString& own = m_settings.Sources[index(window)];
+    return own.isEmpty() ? cell(window).Assigned : own;
+}
+
+const CatalogSource* WallModel::catalogEntryOf(int window) const
+{
+    const QString source = sourceOf(window);
+    for (const CatalogSource& s : m_catalog) {
+        if (s.Moniker == source)
+            return &s;
+    }
+    return nullptr; // a source the server's list does not name (yet)
+}
+
+QString WallModel::nameOf(int window) const
+{
+    const CatalogSource* entry = catalogEntryOf(window);
+    return !entry ? sourceOf(window) : entry->Short.isEmpty() ? entry->Name : entry->Short;
+}
+
+QString WallModel::fullNameOf(int window) const
+{
+    const CatalogSource* entry = catalogEntryOf(window);
+    return entry ? entry->Name : sourceOf(window);
+}
+
+// Workers ---------------------------------------------------------------------------------
+
+std::optional<Login> WallModel::loginFor(const QString& server) const
+{
+    const auto found = m_logins.constFind(server);
+    return found == m_logins.constEnd() ? std::nullopt : found->Given;
+}
+
+void WallModel::syncWorker(int window)
+{
+    Slot& slot = m_slots[index(window)];
+    Cell& c = cellAt(window);
+    const bool playing = m_settings.PlayingWindows.count(window) != 0;
+    const QString source = playing ? sourceOf(window) : QString();
+    if (source.isEmpty()) {
+        letGo(std::move(slot.Worker));
+        slot.Key = {};
+        const CellPhase next = nextPhase(c.Phase, playing ? CellEvent::Wait : CellEvent::Stop);
+        if (next != c.Phase) {
+            c.Phase = next;
+            emit cellChanged(window);
+        }
+        return;
+    }
+    WorkerKey key{m_settings.Host, m_settings.Port, source, {}, {}};
+    if (const auto login = loginFor(serverText())) {
+        key.User = login->User;
+        key.Password = login->Password;
+    }
+    if (slot.Worker && slot.Key == key)
+        return; // it runs as it should
+    letGo(std::move(slot.Worker));
+    if (slot.Key.Host != key.Host || slot.Key.Port != key.Port || slot.Key.Source != key.Source)
+        clearPicture(window); // another source's picture; a new login keeps it
+    slot.Key = key;
+    FrameSource from;
+    from.Host = orvane::qt::toAnsi(key.Host);
+    from.Port = orvane::qt::toAnsi(key.Port);
+    from.Moniker = orvane::qt::toAnsi(key.Source);
+    from.User = key.User;
+    from.Password = key.Password;
+    slot.Worker = std::make_unique<FrameWorker>(
+        std::move(from), this, [this, window](const std::shared_ptr<FrameSlot>& s) { takeDelivery(window, s); },
+        slot.Area, slot.Shown);
+    ++c.Starts;
+    ++m_workerStarts;
+    c.Phase = nextPhase(c.Phase, CellEvent::Start);
+    emit cellChanged(window);
+}
+
+void WallModel::syncWorkers()
+{
+    for (int w = 1; w <= kWindowCount; ++w)
+        syncWorker(w);
+}
+
+void WallModel::letGo(std::unique_ptr<orvane::qt::Worker> worker)
+{
+    if (!worker)
+        return;
+    // Aborted, not waited for: nothing it still brings is shown (its hand-overs find another
+    // worker in the slot), and it is freed once it has ended.
+    worker->abortRequest();
+    m_retiring.push_back(std::move(worker));
+    if (!m_sweep.isActive())
+        m_sweep.start();
+}
+
+void WallModel::letGoAllCells()
+{
+    for (Slot& slot : m_slots) {
+        letGo(std::move(slot.Worker));
+        slot.Key = {};
+    }
+}
+
+void WallModel::sweepRetired()
+{
+    std::erase_if(m_retiring, [](const std::unique_ptr<orvane::qt::Worker>& w) { return w->isFinished(); });
+    if (m_retiring.empty())
+        m_sweep.stop();
+}
+
+void WallModel::stopAll()
+{
+    std::vector<std::unique_ptr<orvane::qt::Worker>> ending = std::move(m_retiring);
+    m_retiring.clear();
+    for (Slot& slot : m_slots) {
+        if (slot.Worker)
+            ending.push_back(std::move(slot.Worker));
+        slot.Key = {};
+    }
+    if (m_catalogReader)
+        ending.push_back(std::move(m_catalogReader));
+    ++m_catalogGeneration; // a report still on its way finds another generation here
+    // Abort all first, then wait, so the waits overlap. These workers only post to this thread,
+    // never wait for it, so a plain wait cannot block them; and it serves no events, as this
+    // may run while the window is being torn down.
+    for (const auto& w : ending)
+        w->abortRequest();
+    ending.clear();
+    m_sweep.stop();
+}
+
+void WallModel::clearPicture(int window)
+{
+    Cell& c = cellAt(window);
+    c.Frame = QImage();
+    c.Bytes.clear();
+    c.FrameTime = QDateTime();
+    c.Received = SteadyTime{};
+}
+
+void WallModel::takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot)
+{
+    Slot& own = m_slots[index(window)];
+    Cell& c = cellAt(window);
+    const CellPhase before = c.Phase;
+    const Failure kindBefore = c.Kind;
+    bool framed = false;
+    bool failed = false;
+    {
+        std::lock_guard lock(slot->Mutex);
+        slot->Pending = false;
+        if (!own.Worker || own.Worker->slot() != slot)
+            return; // a late call from a worker let go since
+        if (slot->HasFrame) {
+            c.Frame = std::move(slot->Frame);
+            slot->Frame = QImage();
+            c.Bytes.swap(slot->Bytes);
+            c.FrameTime = slot->FrameTime;
+            c.Received = slot->Received;
+            slot->HasFrame = false;
+            c.Phase = nextPhase(c.Phase, CellEvent::Frame);
+            ++c.Frames;
+            ++m_framesShown;
+            framed = true;
+        }
+        if (slot->Failed) {
+            c.Phase = nextPhase(c.Phase, CellEvent::Fail);
+            c.Message = slot->Message;
+            c.Kind = slot->Kind;
+            c.RetryAt = std::chrono::steady_clock::now() + slot->RetryIn;
+            slot->Failed = false;
+            failed = true;
+        }
+    }
+    emit cellChanged(window);
+    if (failed) {
+        // Only a server out of reach is an outage; one source's trouble is its cell's alone.
+        if (c.Kind == Failure::Unreachable)
+            m_outage = true;
+        if (c.Kind == Failure::LoginRequired && !(before == CellPhase::Failed && kindBefore == Failure::LoginRequired))
+            noteLoginRefusal(own.Key.User);
+    }
+    // A server back after an outage may have changed what it offers.
+    if (framed && before == CellPhase::Failed && kindBefore == Failure::Unreachable && m_outage && !m_catalogReader) {
+        m_outage = false;
+        restartCatalog();
+    }
+}
+
+// The server's list ---------------------------------------------------------------------------
+
+void WallModel::readCatalog()
+{
+    if (!m_catalogRead && !m_catalogReader)
+        restartCatalog();
+}
+
+void WallModel::forgetCatalog()
+{
+    m_catalog.clear();
+    m_catalogRead = false;
+    m_catalogProblem.clear();
+    m_catalogNeedsLogin = false;
+}
+
+void WallModel::dropCatalogReader()
+{
+    if (m_catalogReader)
+        letGo(std::move(m_catalogReader));
+    ++m_catalogGeneration;
+}
+
+void WallModel::restartCatalog()
+{
+    dropCatalogReader();
+    CatalogServer server;
+    server.Host = orvane::qt::toAnsi(m_settings.Host);
+    server.Port = orvane::qt::toAnsi(m_settings.Port);
+    if (const auto login = loginFor(serverText())) {
+        server.User = login->User;
+        server.Password = login->Password;
+    }
+    m_catalogUser = server.User;
+    ++m_catalogReads;
+    m_catalogReader = std::make_unique<SourceCatalog>(
+        std::move(server), this, [this, generation = m_catalogGeneration](const CatalogResult& r) {
+            if (generation == m_catalogGeneration)
+                takeCatalog(r);
+        });
+}
+
+void WallModel::takeCatalog(const CatalogResult& result)
+{
+    if (!result.Done) {
+        m_catalogProblem = result.Message;
+        if (result.LoginRequired) {
+            dropCatalogReader(); // it has ended: read again once a login is typed
+            m_catalogNeedsLogin = true;
+            noteLoginRefusal(m_catalogUser);
+        }
+        emit wallChanged();
+        return;
+    }
+    dropCatalogReader();
+    m_catalog = result.Sources;
+    m_catalogRead = true;
+    m_catalogProblem.clear();
+    m_catalogNeedsLogin = false;
+    assign();
+    syncWorkers();
+    emit wallChanged();
+}
+
+void WallModel::assign()
+{
+    WindowTexts before;
+    for (int w = 1; w <= kWindowCount; ++w)
+        before[index(w)] = cell(w).Assigned;
+    std::vector<QString> playable;
+    for (const CatalogSource& s : m_catalog)
+        playable.push_back(s.Moniker);
+    const WindowTexts after = assignSources(m_settings.Sources, before, playable);
+    for (int w = 1; w <= kWindowCount; ++w)
+        cellAt(w).Assigned = after[index(w)];
+}
+
+// The control's calls ---------------------------------------------------------------------------
+
+void WallModel::applySettings(const ControlSettings& settings)
+{
+    const bool otherServer = settings.Host != m_settings.Host || settings.Port != m_settings.Port;
+    // Every playing window starts again, once, from the settings; the old workers end on their own.
+    letGoAllCells();
+    m_settings = settings;
+    if (layoutText(m_settings.Layout).isEmpty())
+        m_settings.Layout = 16;
+    if (otherServer) {
+        dropCatalogReader();
+        forgetCatalog();
+    }
+    m_catalogProblem.clear();
+    for (int w = 1; w <= kWindowCount; ++w) {
+        clearPicture(w);
+        cellAt(w).Assigned.clear();
+    }
+    m_grid.Layout = m_settings.Layout;
+    m_grid.PageStart = m_grid.pageOf(m_settings.SelectedWindow ? m_settings.SelectedWindow : 1);
+    m_grid.Maximised = m_settings.Maximised ? m_settings.SelectedWindow : 0;
+    m_settings.Maximised = m_grid.Maximised != 0;
+    assign();
+    publishVisibility();
+    syncWorkers();
+    if (!m_settings.PlayingWindows.empty())
+        readCatalog();
+    emit wallChanged();
+}
+
+void WallModel::openWindow(int window)
+{
+    m_settings.SelectedWindow = window;
+    m_settings.PlayingWindows.insert(window);
+    bringIntoView(window);
+    publishVisibility();
+    syncWorker(window);
+    readCatalog();
+    gridChanged();
+}
+
+void WallModel::closeWindow(int window)
+{
+    m_settings.PlayingWindows.erase(window);
+    syncWorker(window);
+    clearPicture(window);
+    emit cellChanged(window);
+}
+
+void WallModel::closeAllWindows()
+{
+    for (int w = 1; w <= kWindowCount; ++w)
+        closeWindow(w);
+}
+
+void WallModel::setServer(const QString& host, const QString& port)
+{
+    if (host != m_settings.Host || port != m_settings.Port) {
+        dropCatalogReader();
+        forgetCatalog();
+        m_settings.Host = host;
+        m_settings.Port = port;
+        for (int w = 1; w <= kWindowCount; ++w) {
+            cellAt(w).Assigned.clear();
+            clearPicture(w); // another server's pictures
+        }
+    }
+    // The playing windows start again, as a host that names the server again expects.
+    letGoAllCells();
+    syncWorkers();
+    if (!m_settings.PlayingWindows.empty())
+        readCatalog();
+    emit wallChanged();
+}
+
+void WallModel::setSource(int window, const QString& moniker)
+{
+    m_settings.Sources[index(window)] = moniker;
+    assign();
+    syncWorkers();
+    if (!m_settings.PlayingWindows.empty())
+        readCatalog();
+    emit wallChanged();
+}
+
+std::string WallModel::snapshotBytes(int window) const
+{
+    if (window < 1 || window > kWindowCount || cell(window).Bytes.empty())
+        throw std::runtime_error("The selected window shows no picture");
+    const Cell& c = cell(window);
+    const SteadyTime now = std::chrono::steady_clock::now();
+    // The same test as the stale mark's, so a picture marked old is never saved as live.
+    const auto age = std::chrono::duration_cast<std::chrono::milliseconds>(now - c.Received);
+    if (isStale(window, now))
+        throw std::runtime_error(QStringLiteral("The last frame of window %1 is %2 s old: a snapshot is taken only "
+                                                "of a live picture")
+                                     .arg(window)
+                                     .arg(age.count() / 1000)
+                                     .toStdString());
+    return c.Bytes;
+}
+
+// Logins ---------------------------------------------------------------------------------------
+
+bool WallModel::loginNeeded() const
+{
+    if (m_catalogNeedsLogin)
+        return true;
+    return std::any_of(m_cells.begin(), m_cells.end(), [](const Cell& c) {
+        return c.Phase == CellPhase::Failed && c.Kind == Failure::LoginRequired;
+    });
+}
+
+bool WallModel::loginRefused() const
+{
+    return m_logins.value(serverText()).Refused;
+}
+
+QString WallModel::lastLoginUser() const
+{
+    return m_logins.value(serverText()).User;
+}
+
+void WallModel::giveLogin(const QString& user, const QString& password)
+{
+    LoginRecord& record = m_logins[serverText()];
+    record.Given = Login{orvane::qt::toAnsi(user), orvane::qt::toAnsi(password)};
+    record.User = user;
+    record.Refused = false;
+    if (!m_catalogRead)
+        restartCatalog();
+    syncWorkers(); // the server's cells start again with the login
+    emit wallChanged();
+}
+
+void WallModel::noteLoginRefusal(const std::string& userSent)
+{
+    if (userSent.empty())
+        return; // no login given yet: the cells say "login needed"
+    LoginRecord& record = m_logins[serverText()];
+    if (!record.Given || record.Given->User != userSent || record.Refused)
+        return; // an older login's answer, or refused already
+    record.Refused = true;
+    emit loginRefusedAgain();
+}
+
+// What is in sight ------------------------------------------------------------------------------
+
+void WallModel::bringIntoView(int window)
+{
+    if (m_grid.Maximised)
+        m_grid.Maximised = window; // stays maximised, on the window asked for
+    else if (!m_grid.isVisible(window))
+        m_grid.PageStart = m_grid.pageOf(window);
+}
+
+void WallModel::gridChanged()
+{
+    m_settings.Maximised = m_grid.Maximised != 0;
+    publishVisibility();
+    emit wallChanged();
+}
+
+void WallModel::publishVisibility()
+{
+    for (int w = 1; w <= kWindowCount; ++w) {
+        Slot& slot = m_slots[index(w)];
+        const bool shown = m_grid.isVisible(w);
+        if (slot.Shown->exchange(shown) != shown && shown && slot.Worker)
+            slot.Worker->wakeBody();
+    }
+}
+
+void WallModel::select(int window)
+{
+    const int before = m_settings.SelectedWindow;
+    if (window == before)
+        return;
+    m_settings.SelectedWindow = window;
+    if (before)
+        emit cellChanged(before);
+    emit cellChanged(window);
+}
+
+void WallModel::setLayout(int cells)
+{
+    if (layoutText(cells).isEmpty())
+        return;
+    m_settings.Layout = cells;
+    m_grid.Layout = cells;
+    m_grid.Maximised = 0;
+    m_grid.PageStart = m_grid.pageOf(m_settings.SelectedWindow ? m_settings.SelectedWindow : 1);
+    gridChanged();
+}
+
+void WallModel::setMaximised(int window)
+{
+    m_grid.Maximised = window;
+    if (window)
+        m_settings.SelectedWindow = window;
+    else
+        m_grid.PageStart = m_grid.pageOf(m_settings.SelectedWindow ? m_settings.SelectedWindow : m_grid.PageStart);
+    gridChanged();
+}
+
+void WallModel::turnPage(int pages)
+{
+    if (m_grid.Maximised)
+        return;
+    const int cells = m_grid.columns() * m_grid.columns();
+    const int last = m_grid.pageOf(kWindowCount);
+    const int start = std::clamp(m_grid.PageStart + pages * cells, 1, last);
+    if (start == m_grid.PageStart)
+        return;
+    // The selection keeps its place on the page, as far as the last page has one.
+    const int selected = m_settings.SelectedWindow ? m_settings.SelectedWindow : m_grid.PageStart;
+    m_settings.SelectedWindow = std::min(start + (selected - m_grid.PageStart), kWindowCount);
+    m_grid.PageStart = start;
+    gridChanged();
+}
+
+void WallModel::moveSelection(int step)
+{
+    if (m_grid.Maximised)
+        return;
+    const int from = m_settings.SelectedWindow ? m_settings.SelectedWindow : m_grid.PageStart;
+    const int next = from + step;
+    if (next < 1 || next > kWindowCount)
+        return;
+    if (m_grid.isVisible(next)) {
+        select(next);
+        return;
+    }
+    m_settings.SelectedWindow = next;
+    m_grid.PageStart = m_grid.pageOf(next);
+    gridChanged();
+}
+
+void WallModel::setCellArea(int window, QSize devicePixels)
+{
+    m_slots[index(window)].Area->store(devicePixels);
+}
+
+// What the cells say -------------------------------------------------------------------------
+
+bool WallModel::isStale(int window, SteadyTime now) const
+{
+    const Cell& c = cell(window);
+    return !c.Frame.isNull() && now - c.Received > kStaleAfter;
+}
+
+QString WallModel::stateText(int window, SteadyTime now) const
+{
+    const Cell& c = cell(window);
+    const auto age = [&] {
+        const auto s = std::chrono::duration_cast<std::chrono::seconds>(now - c.Received).count();
+        return QStringLiteral("%1 s ago").arg(s);
+    };
+    switch (c.Phase) {
+    case CellPhase::Stopped: return QStringLiteral("stopped");
+    case CellPhase::NoSource: return QStringLiteral("no source");
+    case CellPhase::Connecting: return isStale(window, now) ? age() : QStringLiteral("connecting");
+    case CellPhase::Live: return isStale(window, now) ? age() : QStringLiteral("live");
+    case CellPhase::Failed:
+        switch (c.Kind) {
+        case Failure::Transient:
+        case Failure::Unreachable: return QStringLiteral("offline");
+        case Failure::Permanent: return QStringLiteral("not playable");
+        case Failure::LoginRequired: return QStringLiteral("login needed");
+        }
+    }
+    return {};
+}
+
+QString WallModel::problemText(int window, SteadyTime now) const
+{
+    const Cell& c = cell(window);
+    if (c.Phase != CellPhase::NoSource && c.Phase != CellPhase::Failed)
+        return {}; // asked for every frame drawn: nothing built for a cell without trouble
+    const QString server = serverText();
+    if (c.Phase == CellPhase::NoSource) {
+        if (m_catalogNeedsLogin)
+            return QStringLiteral("%1 asks for a login to list its sources (%2). Click to log in")
+                .arg(server, m_catalogProblem);
+        if (!m_catalogProblem.isEmpty())
+            return QStringLiteral("Cannot read the sources of %1: %2").arg(server, m_catalogProblem);
+        if (!m_catalogRead)
+            return QStringLiteral("Reading the sources of %1 ...").arg(server);
+        return {}; // every playable source has its window: the strip's "no source" says it all
+    }
+    if (c.Phase != CellPhase::Failed)
+        return {};
+    const QString retry = waitText(std::chrono::duration_cast<std::chrono::milliseconds>(c.RetryAt - now));
+    switch (c.Kind) {
+    case Failure::Transient:
+    case Failure::Unreachable: return QStringLiteral("%1: %2. %3").arg(server, c.Message, retry);
+    case Failure::Permanent: return QStringLiteral("%1: %2. Not playable; %3").arg(server, c.Message, retry.toLower());
+    case Failure::LoginRequired:
+        return QStringLiteral("%1 asks for a login (%2). Click to log in. %3").arg(server, c.Message, retry);
+    }
+    return {};
+}
+
+} // namespace livevideo

@@ -1,0 +1,217 @@
+#pragma once
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CellMachine.h"
+#include "ControlSettings.h"
+#include "GridLayout.h"
+#include "Retry.h"
+#include "SourceCatalog.h"
+#include "orvane/qt/SharedSize.h"
+
+namespace orvane::qt {
+class Worker;
+}
+
+namespace livevideo {
+
+class FrameWorker;
+struct FrameSlot;
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+// A login typed for a server, as the requests send it (ANSI texts). Never written anywhere.
+struct Login {
+    std::string User;
+    std::string Password;
+};
+
+// One window of the wall as the model keeps it. Ages come from the steady clock; FrameTime, from
+// the wall clock in UTC, only labels a picture and names its snapshot (in local time).
+struct Cell {
+    CellPhase Phase = CellPhase::Stopped;
+    Failure Kind = Failure::Transient; // of the last failure, while Failed
+    QString Message;                   // of the last failure
+    SteadyTime RetryAt{};              // when the worker tries again, while Failed
+    QImage Frame;
+    std::string Bytes;                 // what Frame was decoded from, as received
+    QDateTime FrameTime;
+    SteadyTime Received{};
+    std::uint64_t Frames = 0;
+    int Starts = 0;                    // workers started for this window
+    QString Assigned;                  // the source the server's list gave it, when it has none of its own
+};
+
+// The live wall without its window: the control's settings, the sixteen cells and their workers,
+// the server's list of playable sources, the logins typed for servers, the detection of an
+// outage, and which cells are in sight. Every change of what a cell plays goes through one place
+// that starts, keeps or lets go its worker, so calling it twice changes nothing. A worker let go
+// is aborted and freed once it has ended: the UI thread never waits for one, except in stopAll().
+// Lives on the UI thread and is used from it only; its workers hand their results to it there.
+class WallModel final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WallModel)
+
+public:
+    // A picture with no new frame for longer than this is marked as old.
+    static constexpr std::chrono::milliseconds kStaleAfter{2000};
+
+    explicit WallModel(QObject* parent = nullptr);
+    ~WallModel() override;
+
+    // The control's calls. `window` is 1..16 (checked by the caller).
+    const ControlSettings& settings() const { return m_settings; }
+    // Takes the settings and (re)starts each window they say is playing, once.
+    void applySettings(const ControlSettings& settings);
+    // Selects the window, plays it and brings it into view.
+    void openWindow(int window);
+    void closeWindow(int window);
+    void closeAllWindows();
+    // Another server: its list is read anew; the playing windows start again.
+    void setServer(const QString& host, const QString& port);
+    // An empty moniker gives the window back to the server's list of sources.
+    void setSource(int window, const QString& moniker);
+    void setRecord(bool on) { m_settings.Record = on; }
+    void setMotionDetector(bool on) { m_settings.MotionDetector = on; }
+    // The received bytes of the window's newest frame. Throws std::runtime_error when it shows
+    // none, or when that frame is older than kStaleAfter.
+    std::string snapshotBytes(int window) const;
+    // Ends every worker and waits for them (within a second, whatever the server does).
+    void stopAll();
+
+    // What is in sight.
+    const GridView& grid() const { return m_grid; }
+    void select(int window);
+    void setLayout(int cells);
+    void setMaximised(int window); // 0 restores
+    // Turns `pages` pages on (back when negative), stopping at the first and the last.
+    void turnPage(int pages);
+    // Moves the selection by `step` windows in reading order, turning to the page that shows it.
+    void moveSelection(int step);
+    // The size a visible window's picture is shown at, in device pixels, for its worker to decode at.
+    void setCellArea(int window, QSize devicePixels);
+
+    // What the cells show.
+    const Cell& cell(int window) const { return m_cells[index(window)]; }
+    QString serverText() const;
+    QString sourceOf(int window) const;
+    QString nameOf(int window) const;     // short, for the cell
+    QString fullNameOf(int window) const; // the display name
+    bool isStale(int window, SteadyTime now) const;
+    QString stateText(int window, SteadyTime now) const;
+    QString problemText(int window, SteadyTime now) const;
+    std::uint64_t framesShown() const { return m_framesShown; }
+
+    // The server's list of playable sources.
+    bool catalogRead() const { return m_catalogRead; }
+    const std::vector<CatalogSource>& catalog() const { return m_catalog; }
+    // Starts a read unless the list is read or being read.
+    void readCatalog();
+    // Reads of the list begun so far.
+    int catalogReads() const { return m_catalogReads; }
+
+    // A cell lost its server (no connection, a reset, a time-out) since the list was last read.
+    bool outage() const { return m_outage; }
+    int workerStarts() const { return m_workerStarts; }
+    // Workers let go that have not ended yet.
+    int retiringWorkers() const { return static_cast<int>(m_retiring.size()); }
+
+    // Logins, kept in this object's memory only, by server.
+    bool loginNeeded() const;
+    // The server answered the last login given for it with a refusal.
+    bool loginRefused() const;
+    QString lastLoginUser() const;
+    // Every cell of the current server (and a read of its list) asks again with this login.
+    void giveLogin(const QString& user, const QString& password);
+
+signals:
+    // The window's picture or state changed: only its cell needs drawing.
+    void cellChanged(int window);
+    // More than one cell, or what is in sight, or the list changed.
+    void wallChanged();
+    // A login given for the current server was refused: the operator is asked once more.
+    void loginRefusedAgain();
+
+private:
+    struct WorkerKey {
+        QString Host;
+        QString Port;
+        QString Source;
+        std::string User;
+        std::string Password;
+        friend bool operator==(const WorkerKey&, const WorkerKey&) = default;
+    };
+    struct Slot {
+        std::unique_ptr<FrameWorker> Worker;
+        WorkerKey Key;
+        std::shared_ptr<orvane::qt::SharedSize> Area = std::make_shared<orvane::qt::SharedSize>();
+        std::shared_ptr<std::atomic<bool>> Shown = std::make_shared<std::atomic<bool>>(false);
+    };
+    struct LoginRecord {
+        std::optional<Login> Given;
+        QString User;
+        bool Refused = false;
+    };
+
+    static std::size_t index(int window) { return static_cast<std::size_t>(window - 1); }
+    Cell& cellAt(int window) { return m_cells[index(window)]; }
+    const CatalogSource* catalogEntryOf(int window) const;
+    std::optional<Login> loginFor(const QString& server) const;
+
+    // The one place that starts and lets go workers: makes the window's worker match what it
+    // plays (none, or one for its server, source and login).
+    void syncWorker(int window);
+    void syncWorkers();
+    void letGo(std::unique_ptr<orvane::qt::Worker> worker);
+    void letGoAllCells();
+    void sweepRetired();
+    void clearPicture(int window);
+    void takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot);
+    void noteLoginRefusal(const std::string& userSent);
+
+    void restartCatalog();
+    void dropCatalogReader();
+    void forgetCatalog();
+    void takeCatalog(const CatalogResult& result);
+    void assign();
+
+    void bringIntoView(int window);
+    void gridChanged();
+    void publishVisibility();
+
+    ControlSettings m_settings;
+    GridView m_grid;
+    std::array<Cell, kWindowCount> m_cells;
+    std::array<Slot, kWindowCount> m_slots;
+    std::vector<std::unique_ptr<orvane::qt::Worker>> m_retiring;
+    QTimer m_sweep;
+    std::uint64_t m_framesShown = 0;
+    int m_workerStarts = 0;
+
+    std::unique_ptr<SourceCatalog> m_catalogReader;
+    std::string m_catalogUser; // the login user its read sends
+    int m_catalogGeneration = 0;
+    int m_catalogReads = 0;
+    std::vector<CatalogSource> m_catalog;
+    bool m_catalogRead = false;       // m_catalog holds the current server's list
+    bool m_catalogNeedsLogin = false; // the last read ended asking for a login
+    QString m_catalogProblem;         // the last read's failure, while it is tried again
+    bool m_outage = false;
+    QHash<QString, LoginRecord> m_logins;
+};
+
+} // namespace livevideo
