@@ -147,6 +147,9 @@ void writeWholeFile(const std::string& path, std::string_view bytes)
     // Refused before anything is written: a rename would refuse it too, after the whole write.
     if (exists && S_ISDIR(existing.st_mode))
         throw WriteError(path, reasonOf(EISDIR));
+    // A file made read-only is kept as it is, though the folder would let a rename replace it.
+    if (exists && ::access(target.c_str(), W_OK) != 0)
+        throw WriteError(path, reasonOf(errno));
     TemporaryBeside temporary(target, path);
     temporary.write(bytes, exists ? &existing : nullptr);
     temporary.renameOver(target);

@@ -24,7 +24,7 @@ private:
 // it, are synced to the disk and only then renamed over the old one, so a crash, a full disk or a
 // failed sync leaves the old file (or none) and never a part of the new one. A symbolic link is
 // followed to the file it names; an existing file keeps its permissions, a new one gets the
-// usual ones (0666 less the umask). No fallback to writing in place: a folder where no file can
+// usual ones (0666 less the umask); a file we may not write is refused. No fallback to writing in place: a folder where no file can
 // be made is an error. Any thread (two writers of one path: the last rename wins).
 // Throws WriteError.
 void writeWholeFile(const std::string& path, std::string_view bytes);
