@@ -439,6 +439,17 @@ void closeWhileTheApplicationQuits()
     std::_Exit(failures == 0 ? 0 : 1);
 }
 
+// The child leaves by _Exit, past the sanitizers' own exit codes: their reports are read from its
+// standard error instead.
+class HoldsNoSanitizerReport final : public ::testing::MatcherInterface<const std::string&> {
+public:
+    bool MatchAndExplain(const std::string& text, ::testing::MatchResultListener*) const override
+    {
+        return text.find("Sanitizer") == std::string::npos && text.find("runtime error") == std::string::npos;
+    }
+    void DescribeTo(std::ostream* out) const override { *out << "holds no sanitizer report"; }
+};
+
 } // namespace
 
 // A quit cannot be undone in a process (the application announces its end, and the browser
@@ -448,5 +459,6 @@ void closeWhileTheApplicationQuits()
 TEST(CaptureFormQuit, CloseStillWaitsWhenTheApplicationQuitsMeanwhile)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(runAndExit(&closeWhileTheApplicationQuits), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(runAndExit(&closeWhileTheApplicationQuits), ::testing::ExitedWithCode(0),
+                ::testing::Matcher<const std::string&>(new HoldsNoSanitizerReport));
 }
