@@ -112,17 +112,15 @@ TEST(XmlDocument, EmptyDocumentMessage) {
     }
 }
 
-TEST(XmlDocument, EntityBombIsNotExpanded) {
+// Expanded, the nested entities would come to terabytes: the parser refuses the document at the
+// first use of one instead, with the line that uses it.
+TEST(XmlDocument, EntityBombIsRefusedWithoutExpanding) {
     const std::string bytes = readTestData("entity-bomb.xml");
     try {
-        const XmlDocument doc = XmlDocument::parse(bytes);
-        const orvane::XmlNode root = doc.documentElement();
-        // An unexpanded reference is no text node.
-        EXPECT_THROW(root.child("name").text(), orvane::Error);
-        EXPECT_LT(root.child("servers").child("grandchild").child("description").attribute("a")->size(),
-                  10u);
+        XmlDocument::parse(bytes);
+        FAIL() << "the document was accepted";
     } catch (const orvane::Error& e) {
-        SUCCEED() << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("Line 12: ", 0), 0u) << e.what();
     }
 }
 

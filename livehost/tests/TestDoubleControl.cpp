@@ -2,7 +2,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <atomic>
 #include <map>
 #include <string>
 
@@ -25,41 +24,9 @@ std::u16string describe(const VARIANT& v)
     }
 }
 
-class RecordingControl final : public ILiveVideoAx,
-                               public IOleObject,
-                               public IPersistMemory,
-                               public ISupportErrorInfo,
-                               public ICallRecorder {
+class RecordingControl final : public ComObject<RecordingControl, ILiveVideoAx, IOleObject, IPersistMemory,
+                                                ISupportErrorInfo, ICallRecorder> {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IOleObject)
-            *object = static_cast<IOleObject*>(this);
-        else if ((iid == IID_ILiveVideoAx || iid == IID_IDispatch) && !m_hideDefault)
-            *object = static_cast<ILiveVideoAx*>(this);
-        else if (iid == IID_IPersistMemory)
-            *object = static_cast<IPersistMemory*>(this);
-        else if (iid == IID_ISupportErrorInfo)
-            *object = static_cast<ISupportErrorInfo*>(this);
-        else if (iid == IID_ICallRecorder)
-            *object = static_cast<ICallRecorder*>(this);
-        else
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
     // IDispatch
     HRESULT GetTypeInfoCount(UINT* count) override
     {
@@ -165,7 +132,23 @@ public:
     }
 
 private:
+    friend ComObject;
     ~RecordingControl() = default;
+
+    void* findInterface(REFIID iid)
+    {
+        if (iid == IID_IUnknown || iid == IID_IOleObject)
+            return static_cast<IOleObject*>(this);
+        if ((iid == IID_ILiveVideoAx || iid == IID_IDispatch) && !m_hideDefault)
+            return static_cast<ILiveVideoAx*>(this);
+        if (iid == IID_IPersistMemory)
+            return static_cast<IPersistMemory*>(this);
+        if (iid == IID_ISupportErrorInfo)
+            return static_cast<ISupportErrorInfo*>(this);
+        if (iid == IID_ICallRecorder)
+            return static_cast<ICallRecorder*>(this);
+        return nullptr;
+    }
 
     void log(const std::u16string& line) { m_log += line + u"\n"; }
 
@@ -184,7 +167,6 @@ private:
         HRESULT code;
         std::u16string description;
     };
-    std::atomic<ULONG> m_references{1};
     std::u16string m_log;
     std::map<std::u16string, Failure> m_failures;
     QWidget* m_window = nullptr;
@@ -193,40 +175,11 @@ private:
     bool m_motion = false;
 };
 
-class Factory final : public IClassFactory {
-public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *object = this;
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    // Static object: its count means nothing.
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        auto* control = new RecordingControl;
-        const HRESULT hr = control->QueryInterface(iid, object);
-        control->Release();
-        return hr;
-    }
-    HRESULT LockServer(std::int32_t) override { return S_OK; }
-};
-
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid,
                                                                             REFIID iid,
                                                                             void** object)
 {
-    static Factory factory;
-    if (clsid != CLSID_LiveVideoAx)
-        return CLASS_E_CLASSNOTAVAILABLE;
-    return factory.QueryInterface(iid, object);
+    return getClassObject<RecordingControl>(CLSID_LiveVideoAx, clsid, iid, object);
 }

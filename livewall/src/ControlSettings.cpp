@@ -1,16 +1,15 @@
 #include "ControlSettings.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
-#include <cerrno>
 #include <stdexcept>
-#include <system_error>
+#include <string_view>
 
-#include <unistd.h>
+#include "orvane/files/WholeFile.h"
 
 namespace livevideo {
 
@@ -197,25 +196,13 @@ void writeSettingsFile(const ControlSettings& settings, const QString& path)
                  .arg(path, QString::number(kMaxFileSize / 1024)));
 
     // Written by hand rather than through QSettings, whose process-wide cache can serve an old
-    // copy of a file rewritten within the same instant. QSaveFile writes a temporary file beside
-    // the old one and renames it over the old one only once it is complete (no direct-write
-    // fallback: a folder we may not create files in is an error, not a reason to write in
-    // place). Its commit syncs the file but ignores a failed sync, so the data is synced here
-    // first: a disk that could not store it must not replace a good file with a damaged one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("Cannot write the settings file %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        fail(QStringLiteral("Cannot write the settings file %1: %2").arg(path, file.errorString()));
-    // A file system that cannot sync at all (EINVAL, EOPNOTSUPP) is no reason to refuse the save.
-    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EOPNOTSUPP) {
-        const int error = errno;
-        file.cancelWriting();
-        fail(QStringLiteral("Cannot write the settings file %1: %2")
-                 .arg(path, QString::fromStdString(std::generic_category().message(error))));
+    // copy of a file rewritten within the same instant.
+    try {
+        orvane::files::writeWholeFile(QFile::encodeName(path).toStdString(),
+                                      std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size())));
+    } catch (const orvane::files::WriteError& e) {
+        fail(QStringLiteral("Cannot write the settings file %1: %2").arg(path, QString::fromStdString(e.reason())));
     }
-    if (!file.commit())
-        fail(QStringLiteral("Cannot write the settings file %1: %2").arg(path, file.errorString()));
 }
 
 ControlSettings readSettingsFile(const QString& path)

@@ -67,36 +67,17 @@ LiveVideoControl::~LiveVideoControl()
     Close();
 }
 
-HRESULT LiveVideoControl::QueryInterface(REFIID iid, void** object)
+void* LiveVideoControl::findInterface(REFIID iid)
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_ILiveVideoAx)
-        *object = static_cast<ILiveVideoAx*>(this);
-    else if (iid == IID_IOleObject)
-        *object = static_cast<IOleObject*>(this);
-    else if (iid == IID_IPersistMemory)
-        *object = static_cast<IPersistMemory*>(this);
-    else if (iid == IID_ISupportErrorInfo)
-        *object = static_cast<ISupportErrorInfo*>(this);
-    else
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-}
-
-ULONG LiveVideoControl::AddRef()
-{
-    return ++m_references;
-}
-
-ULONG LiveVideoControl::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
+        return static_cast<ILiveVideoAx*>(this);
+    if (iid == IID_IOleObject)
+        return static_cast<IOleObject*>(this);
+    if (iid == IID_IPersistMemory)
+        return static_cast<IPersistMemory*>(this);
+    if (iid == IID_ISupportErrorInfo)
+        return static_cast<ISupportErrorInfo*>(this);
+    return nullptr;
 }
 
 HRESULT LiveVideoControl::fail(HRESULT code, const QString& description)

@@ -1,8 +1,7 @@
 #pragma once
 #include <QPointer>
 
-#include <atomic>
-
+#include "orvane/com/ComObject.h"
 #include "orvane/com/ErrorInfo.h"
 #include "orvane/com/LiveVideoAx.h"
 #include "orvane/com/OleControl.h"
@@ -14,19 +13,11 @@ class VideoGrid;
 // The live-video control's object: its default interface, the OLE calls of its container, its
 // persisted extent and error descriptions. Lives on the UI thread of the process that made it;
 // its window (a VideoGrid) belongs to it until Close() or the last Release.
-class LiveVideoControl final : public orvane::com::ILiveVideoAx,
-                               public orvane::com::IOleObject,
-                               public orvane::com::IPersistMemory,
-                               public orvane::com::ISupportErrorInfo {
+class LiveVideoControl final
+    : public orvane::com::ComObject<LiveVideoControl, orvane::com::ILiveVideoAx, orvane::com::IOleObject,
+                                    orvane::com::IPersistMemory, orvane::com::ISupportErrorInfo> {
 public:
     LiveVideoControl();
-    LiveVideoControl(const LiveVideoControl&) = delete;
-    LiveVideoControl& operator=(const LiveVideoControl&) = delete;
-
-    // IUnknown (reached through any of the bases)
-    orvane::com::HRESULT QueryInterface(orvane::com::REFIID iid, void** object) override;
-    orvane::com::ULONG AddRef() override;
-    orvane::com::ULONG Release() override;
 
     // IDispatch
     orvane::com::HRESULT GetTypeInfoCount(orvane::com::UINT* count) override;
@@ -68,13 +59,14 @@ public:
     orvane::com::HRESULT InterfaceSupportsErrorInfo(orvane::com::REFIID iid) override;
 
 private:
+    friend ComObject;
     ~LiveVideoControl();
+    void* findInterface(orvane::com::REFIID iid);
 
     orvane::com::HRESULT fail(orvane::com::HRESULT code, const QString& description);
     // The window, made on first need (calls may come before the container asks for it).
     VideoGrid& grid();
 
-    std::atomic<orvane::com::ULONG> m_references{1};
     QPointer<VideoGrid> m_grid;
     orvane::com::SIZEL m_extent{16325, 13044};
 };

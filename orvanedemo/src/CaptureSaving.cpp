@@ -1,11 +1,16 @@
 #include "CaptureSaving.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QMessageBox>
-#include <QSaveFile>
+
+#include <string_view>
+
+#include "orvane/files/WholeFile.h"
 
 namespace orvane::demo {
 
@@ -32,6 +37,19 @@ void fail(QWidget* parent, const QString& title, const QString& what, const QStr
     QMessageBox::warning(parent, title, QStringLiteral("Cannot save the %1 to %2: %3").arg(what, QDir::toNativeSeparators(path), reason));
 }
 
+// Writes the file whole or not at all; gives its folder, or an empty text after showing why not.
+QString saveWhole(QWidget* parent, const QString& title, const QString& what, const QString& path,
+                  std::string_view bytes)
+{
+    try {
+        orvane::files::writeWholeFile(QFile::encodeName(path).toStdString(), bytes);
+    } catch (const orvane::files::WriteError& e) {
+        fail(parent, title, what, path, QString::fromStdString(e.reason()));
+        return {};
+    }
+    return QFileInfo(path).absolutePath();
+}
+
 } // namespace
 
 QString ProposedFileName(const QDateTime& at, const QString& suffix)
@@ -52,21 +70,16 @@ QString SavePicture(QWidget* parent, const QImage& picture, const QString& direc
         fail(parent, title, QStringLiteral("picture"), path, QStringLiteral("no image format is known by that suffix"));
         return {};
     }
-    QSaveFile file(path);
-    QImageWriter writer(&file, format);
-    if (!file.open(QIODevice::WriteOnly)) {
-        fail(parent, title, QStringLiteral("picture"), path, file.errorString());
-        return {};
-    }
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
     if (!writer.write(picture)) {
         fail(parent, title, QStringLiteral("picture"), path, writer.errorString());
         return {};
     }
-    if (!file.commit()) {
-        fail(parent, title, QStringLiteral("picture"), path, file.errorString());
-        return {};
-    }
-    return QFileInfo(path).absolutePath();
+    return saveWhole(parent, title, QStringLiteral("picture"), path,
+                     std::string_view(encoded.constData(), static_cast<std::size_t>(encoded.size())));
 }
 
 QString SaveXmlBody(QWidget* parent, const std::string& body, const QString& directory)
@@ -77,14 +90,7 @@ QString SaveXmlBody(QWidget* parent, const std::string& body, const QString& dir
     if (path.isEmpty())
         return {};
     // The bytes as the server sent them: the document's own declaration names its encoding.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(body.data(), static_cast<qint64>(body.size())) != static_cast<qint64>(body.size()) ||
-        !file.commit()) {
-        fail(parent, title, QStringLiteral("XML body"), path, file.errorString());
-        return {};
-    }
-    return QFileInfo(path).absolutePath();
+    return saveWhole(parent, title, QStringLiteral("XML body"), path, body);
 }
 
 } // namespace orvane::demo

@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -12,6 +13,8 @@
 #include <QWebEngineView>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "UCaptureForm.h"
@@ -379,8 +382,10 @@ TEST(CaptureForm, XmlViewEndsOnTheNewestBodyWhenBodiesComeFasterThanItLoads)
     EXPECT_LE(navigations, 10);
 }
 
-// Last in the file: it quits the application, which a later test in the same process would feel.
-TEST(CaptureFormQuit, CloseStillWaitsWhenTheApplicationQuitsMeanwhile)
+namespace {
+
+// Run in a child process (below): quits the application's own loop while close() waits.
+void closeWhileTheApplicationQuits()
 {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
@@ -409,4 +414,51 @@ TEST(CaptureFormQuit, CloseStillWaitsWhenTheApplicationQuitsMeanwhile)
     EXPECT_TRUE(closed);
     EXPECT_EQ(f.form->Thread(), nullptr);
     EXPECT_EQ(f.form->StatusText(), "Connecting To server ... Done! 2 bytes recived.");
+}
+
+// Runs `test` and ends the process with its outcome. A child of a death test reports nothing
+// itself, so its failures go to the standard error, which the parent shows when the child fails.
+[[noreturn]] void runAndExit(void (*test)())
+{
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+        test();
+    }
+    int failures = 0;
+    for (int i = 0; i < results.size(); ++i) {
+        const ::testing::TestPartResult& result = results.GetTestPartResult(i);
+        if (result.failed()) {
+            ++failures;
+            std::fprintf(stderr, "%s:%d: %s\n", result.file_name(), result.line_number(), result.message());
+        }
+    }
+    // Without unwinding: the application the child was started with goes with the process.
+    std::fflush(stderr);
+    std::_Exit(failures == 0 ? 0 : 1);
+}
+
+// The child leaves by _Exit, past the sanitizers' own exit codes: their reports are read from its
+// standard error instead.
+class HoldsNoSanitizerReport final : public ::testing::MatcherInterface<const std::string&> {
+public:
+    bool MatchAndExplain(const std::string& text, ::testing::MatchResultListener*) const override
+    {
+        return text.find("Sanitizer") == std::string::npos && text.find("runtime error") == std::string::npos;
+    }
+    void DescribeTo(std::ostream* out) const override { *out << "holds no sanitizer report"; }
+};
+
+} // namespace
+
+// A quit cannot be undone in a process (the application announces its end, and the browser
+// engine takes that as its own), so it happens in a fresh child process that runs this test
+// alone (not a fork of this one and its threads): the test passes on its own and in any order,
+// and leaves nothing behind for the tests after it.
+TEST(CaptureFormQuit, CloseStillWaitsWhenTheApplicationQuitsMeanwhile)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(runAndExit(&closeWhileTheApplicationQuits), ::testing::ExitedWithCode(0),
+                ::testing::Matcher<const std::string&>(new HoldsNoSanitizerReport));
 }

@@ -1,7 +1,8 @@
 #include "orvane/com/ErrorInfo.h"
 
-#include <atomic>
 #include <string>
+
+#include "orvane/com/ComObject.h"
 
 namespace orvane::com {
 
@@ -9,33 +10,13 @@ namespace {
 
 thread_local ComPtr<IErrorInfo> t_lastError;
 
-class ErrorInfoObject final : public IErrorInfo {
+class ErrorInfoObject final : public ComObject<ErrorInfoObject, IErrorInfo> {
 public:
     ErrorInfoObject(std::u16string_view description, const GUID& iid)
         : m_description(description), m_iid(iid)
     {
     }
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IErrorInfo) {
-            *object = static_cast<IErrorInfo*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT GetGUID(GUID* iid) override
     {
         if (!iid)
@@ -60,9 +41,13 @@ public:
     }
 
 private:
+    friend ComObject;
     ~ErrorInfoObject() = default;
+    void* findInterface(REFIID iid)
+    {
+        return iid == IID_IUnknown || iid == IID_IErrorInfo ? static_cast<IErrorInfo*>(this) : nullptr;
+    }
 
-    std::atomic<ULONG> m_references{1};
     std::u16string m_description;
     GUID m_iid;
 };

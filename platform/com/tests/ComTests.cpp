@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "orvane/com/ComObject.h"
 #include "orvane/com/ErrorInfo.h"
 #include "orvane/com/Guid.h"
 #include "orvane/com/HResult.h"
@@ -109,20 +110,13 @@ TEST(Variant, CopyDuplicatesTextAndClearFreesIt)
 }
 
 // Stands in for a control: supports error info on one interface only.
-class FailingObject final : public ISupportErrorInfo {
+class FailingObject final : public StaticComObject<FailingObject, ISupportErrorInfo> {
 public:
     explicit FailingObject(bool supportsErrorInfo) : m_supports(supportsErrorInfo) {}
-    HRESULT QueryInterface(REFIID iid, void** object) override
+    void* findInterface(REFIID iid)
     {
-        if (iid == IID_IUnknown || iid == IID_ISupportErrorInfo) {
-            *object = this;
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return iid == IID_IUnknown || iid == IID_ISupportErrorInfo ? static_cast<ISupportErrorInfo*>(this) : nullptr;
     }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
     HRESULT InterfaceSupportsErrorInfo(REFIID iid) override
     {
         return m_supports && iid == IID_ILiveVideoAx ? S_OK : S_FALSE;
