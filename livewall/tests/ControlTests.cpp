@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Files, BadSettings,
 #ifdef LIVEVIDEO_WITH_SIM
 TEST(Control, ShowsLiveFramesFromTheServer)
 {
-    orvane::sim::SimProcess sim({"--site", (kData + QStringLiteral("/one-camera.xml")).toStdString()});
+    orvane::sim::SimProcess sim({"--site", QString(kData + QStringLiteral("/one-camera.xml")).toStdString()});
     Control control;
     QWidget* window = control.window();
     window->resize(320, 240);
@@ -214,7 +214,7 @@ TEST(Control, ShowsLiveFramesFromTheServer)
 // Frames with stray bytes before a marker (common from cameras) are shown, and saved as received.
 TEST(Control, SnapshotSavesTheFrameAsReceived)
 {
-    orvane::sim::SimProcess sim({"--site", (kData + QStringLiteral("/one-camera.xml")).toStdString(), "--fault",
+    orvane::sim::SimProcess sim({"--site", QString(kData + QStringLiteral("/one-camera.xml")).toStdString(), "--fault",
                                  "extraneous-jpeg@video"});
     Control control;
     QWidget* window = control.window();
@@ -238,7 +238,7 @@ TEST(Control, SnapshotSavesTheFrameAsReceived)
 // leaves room for a loaded machine and lies far below the workers' read time-out.
 TEST(Control, ReleaseIsBoundedAgainstATricklingServer)
 {
-    orvane::sim::SimProcess sim({"--site", (kData + QStringLiteral("/one-camera.xml")).toStdString(), "--fault",
+    orvane::sim::SimProcess sim({"--site", QString(kData + QStringLiteral("/one-camera.xml")).toStdString(), "--fault",
                                  "trickle:1000@video"});
     auto control = std::make_unique<Control>();
     QWidget* window = control->window();
