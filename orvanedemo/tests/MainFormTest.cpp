@@ -281,3 +281,37 @@ TEST(MainForm, ClickingRowsChoosesTheActiveServiceAndItsAddresses)
     f.control<QPushButton>("CaptureButton")->click();
     EXPECT_EQ(f.form->CaptureForm(), nullptr);
 }
+
+// Typing a name chooses a row; Enter or Space on it then does what a click does.
+TEST(MainForm, EnterOrSpaceOnTheCurrentRowWorksLikeAClick)
+{
+    SimProcess sim = siteSim();
+    MainFormFixture f;
+    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(QString::fromStdString(sim.port()));
+    auto* view = f.control<QTreeWidget>("ServicesView");
+    auto* browser = f.control<QWebEngineView>("ConfigWebBrowser");
+    connectTo(f, sim);
+    view->expandAll();
+    view->setFocus();
+
+    const struct {
+        std::initializer_list<int> row;
+        Qt::Key key;
+        QString status;
+    } cases[] = {
+        {{0}, Qt::Key_Return, base + "svc1/enum"},
+        {{0, 0, 0}, Qt::Key_Space, base + "Orvane.Video/Cameras/Door%201/video?info"},
+        {{0, 0}, Qt::Key_Enter, base + "Orvane.Video/Cameras/enum"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status.toStdString());
+        QTreeWidgetItem* row = rowAt(f, c.row);
+        ASSERT_NE(row, nullptr);
+        view->setCurrentItem(row); // as typing its name or the arrow keys do
+        EXPECT_NE(f.form->ActiveService(), TMainForm::ServiceOf(row)); // choosing alone loads nothing
+        QTest::keyClick(view, c.key);
+        EXPECT_EQ(f.form->ActiveService(), TMainForm::ServiceOf(row));
+        EXPECT_EQ(statusOf(f), c.status);
+    }
+    EXPECT_EQ(browser->url().toString(QUrl::FullyEncoded), base + "Orvane.Video/Cameras/config");
+}
