@@ -164,9 +164,10 @@ void TVideoFrame::paintEvent(QPaintEvent* /*event*/)
         return;
     const QRect box = rect().adjusted(6, 4, -6, -4);
     if (m_paused) {
-        // A small mark at the top, the picture left as bright as it was.
+        // A small mark in the top right corner, the picture left as bright as it was (cameras
+        // burn their own text in from the left).
         const QString mark = PauseMark();
-        const QRect text = painter.boundingRect(box, Qt::AlignHCenter | Qt::AlignTop, mark);
+        const QRect text = painter.boundingRect(box, Qt::AlignRight | Qt::AlignTop, mark);
         painter.fillRect(text.adjusted(-4, -2, 4, 2), QColor(0, 0, 0, 160));
         painter.setPen(Qt::white);
         painter.drawText(text, Qt::AlignCenter, mark);
