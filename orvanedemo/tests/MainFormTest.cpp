@@ -299,7 +299,7 @@ TEST(MainForm, EnterOrSpaceOnTheCurrentRowWorksLikeAClick)
         Qt::Key key;
         QString status;
     } cases[] = {
-        {{0}, Qt::Key_Return, base + "svc1/enum"},
+        {{0}, Qt::Key_Return, base + "Orvane.Video/enum"},
         {{0, 0, 0}, Qt::Key_Space, base + "Orvane.Video/Cameras/Door%201/video?info"},
         {{0, 0}, Qt::Key_Enter, base + "Orvane.Video/Cameras/enum"},
     };
@@ -311,7 +311,7 @@ TEST(MainForm, EnterOrSpaceOnTheCurrentRowWorksLikeAClick)
         EXPECT_NE(f.form->ActiveService(), TMainForm::ServiceOf(row)); // choosing alone loads nothing
         QTest::keyClick(view, c.key);
         EXPECT_EQ(f.form->ActiveService(), TMainForm::ServiceOf(row));
-        EXPECT_EQ(statusOf(f), c.status);
+        EXPECT_EQ(statusOf(f).toStdString(), c.status.toStdString());
     }
     EXPECT_EQ(browser->url().toString(QUrl::FullyEncoded), base + "Orvane.Video/Cameras/config");
 }
