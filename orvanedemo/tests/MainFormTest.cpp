@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -15,7 +18,9 @@
 
 #include <string_view>
 
+#include "ProxyTexts.h"
 #include "StartupNotice.h"
+#include "UCaptureForm.h"
 #include "support/GuiHelpers.h"
 #include "orvane/sim/SimProcess.h"
 
@@ -314,4 +319,30 @@ TEST(MainForm, EnterOrSpaceOnTheCurrentRowWorksLikeAClick)
         EXPECT_EQ(statusOf(f).toStdString(), c.status.toStdString());
     }
     EXPECT_EQ(browser->url().toString(QUrl::FullyEncoded), base + "Orvane.Video/Cameras/config");
+}
+
+// The manual page names every action of the tree and of the capture window, with its key.
+TEST(Manual, NamesEveryActionAndItsKey)
+{
+    QFile file(QStringLiteral(ORVANE_DEMO_TEST_DATA "/../../OrvaneDemo.1"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(file.readAll()).remove(u'\\');
+    MainFormFixture f;
+    QTemporaryDir dir;
+    auto* capture = new TCaptureForm(f.form.get(), std::make_shared<orvane::demo::ProxyTexts>(), dir.path());
+    QList<QAction*> actions = f.form->findChildren<QAction*>();
+    for (QAction* action : capture->findChildren<QAction*>())
+        if (!actions.contains(action))
+            actions << action;
+    ASSERT_GE(actions.size(), 7);
+    for (const QAction* action : actions) {
+        if (action->text().isEmpty())
+            continue;
+        SCOPED_TRACE(action->text().toStdString());
+        EXPECT_TRUE(manual.contains(QStringLiteral("\"") + action->text() + u'"'));
+        const QString keys = action->shortcut().toString(QKeySequence::PortableText);
+        if (!keys.isEmpty()) {
+            EXPECT_TRUE(manual.contains(keys)) << keys.toStdString();
+        }
+    }
 }

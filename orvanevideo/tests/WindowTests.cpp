@@ -689,6 +689,29 @@ TEST_F(ArchiveFixture, StepsNeverGoBelowTheFirstFrame)
     EXPECT_EQ(framesAsked(server, prefix).back(), "0");
 }
 
+// The manual page names every action of the windows' pictures and the source list, with its key.
+TEST(Manual, NamesEveryActionAndItsKey)
+{
+    QFile file(QStringLiteral(VIDEO_TEST_DATA "/../../OrvaneVideo.1"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(file.readAll()).remove(u'\\');
+    TArchiveForm archive(nullptr);
+    TCaptureForm live(nullptr);
+    TMainForm main(false);
+    QList<QAction*> actions = archive.findChildren<QAction*>() + live.findChildren<QAction*>() + main.findChildren<QAction*>();
+    ASSERT_GE(actions.size(), 10);
+    for (const QAction* action : actions) {
+        if (action->text().isEmpty())
+            continue;
+        SCOPED_TRACE(action->text().toStdString());
+        EXPECT_TRUE(manual.contains(QStringLiteral("\"") + action->text() + u'"'));
+        const QString keys = action->shortcut().toString(QKeySequence::PortableText);
+        if (!keys.isEmpty()) {
+            EXPECT_TRUE(manual.contains(keys)) << keys.toStdString();
+        }
+    }
+}
+
 TEST(LiveView, SavesTheFrameAsReceivedAndCopiesThePicture)
 {
     TestServer server([](const std::string& target) {
