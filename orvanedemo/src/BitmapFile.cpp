@@ -33,11 +33,8 @@ QByteArray BuildBitmapFile(std::span<const std::uint8_t> dib)
     file.append(reinterpret_cast<const char*>(dib.data()), static_cast<qsizetype>(dib.size()));
     if (dib.size() >= 4)
         put32(file.data() + 10, kFileHeaderSize + get32(file.data() + kFileHeaderSize));
-    if (dib.size() >= 12) {
-        char* heightField = file.data() + kFileHeaderSize + 8;
-        const auto height = static_cast<std::int32_t>(get32(heightField));
-        put32(heightField, static_cast<std::uint32_t>(-static_cast<std::int64_t>(height)));
-    }
+    // The height stays as the block states it: negating it, as the capture format's first
+    // readers did, shows every frame upside down.
     return file;
 }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
@@ -20,7 +21,7 @@
 #include "MotionZones.h"
 #include "ScaledImage.h"
 #include "orvane/Error.h"
-#include "orvane/files/ExclusiveTempFile.h"
+#include "orvane/files/ScratchFile.h"
 #include "orvane/qt/AnsiText.h"
 #include "orvane/vfw/ImageDecompress.h"
 
@@ -115,9 +116,13 @@ void TCaptureForm::FormCreate(const QString& tempDir)
     m_url.clear();
     WebBrowser->setUrl(QUrl(QStringLiteral("about:blank")));
     if (m_tempFileName.isEmpty()) {
+        // Beside the program; where its folder cannot be written (an installed program run by
+        // a user), a private folder of the user's own takes the file instead.
         const QString dir = tempDir.isEmpty() ? QCoreApplication::applicationDirPath() : tempDir;
-        m_tempFileName = dir + QStringLiteral("/_Temp.xml");
-        m_tempFile = std::make_unique<orvane::files::ExclusiveTempFile>(m_tempFileName.toStdString());
+        m_tempFile = std::make_unique<orvane::files::ScratchFile>(QFile::encodeName(dir).toStdString(), "_Temp.xml",
+                                                                  "OrvaneDemo");
+        m_tempFileName = m_tempFile->isOpen() ? QFile::decodeName(m_tempFile->path().c_str())
+                                              : dir + QStringLiteral("/_Temp.xml");
         // Group boxes are double-buffered by Qt already.
         m_lastXml.clear();
     }

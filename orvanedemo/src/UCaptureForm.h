@@ -18,7 +18,7 @@ class QStatusBar;
 class QWebEngineView;
 class ScaledImage;
 namespace orvane::files {
-class ExclusiveTempFile;
+class ScratchFile;
 }
 
 // The capture window: polls one object address through its worker and shows what comes back
@@ -31,7 +31,8 @@ class TCaptureForm final : public QWidget, public orvane::demo::ContentSink {
 
 public:
     // proxy: the main window's proxy texts, shared with the worker. tempDir: where "_Temp.xml" is
-    // kept; empty means the program's own directory.
+    // kept; empty means the program's own directory. Where that cannot take it, a private folder
+    // of the user's own does (orvane::files::ScratchFile).
     TCaptureForm(QWidget* owner, std::shared_ptr<const orvane::demo::ProxyTexts> proxy, const QString& tempDir = {});
     // Tells the worker to stop and waits for it, still serving its hand-over; then removes the
     // temporary file.
@@ -99,7 +100,7 @@ private:
     std::string m_lastXml;
     QString m_saveDir; // where the last save went, proposed for the next
     QImage m_sparePicture; // the JPEG decoder's target, traded with the shown picture
-    std::unique_ptr<orvane::files::ExclusiveTempFile> m_tempFile;
+    std::unique_ptr<orvane::files::ScratchFile> m_tempFile;
     std::shared_ptr<const orvane::demo::ProxyTexts> m_proxy;
     orvane::demo::ContentDispatch m_dispatch{*this};
     QTimer m_viewTimer;            // the next navigation of WebBrowser, when one is due

@@ -210,6 +210,8 @@ void TMainForm::BuildControls()
     HostEdit->installEventFilter(this);
     // The tree's click is any click in it: on a row, an expander or empty space.
     ServicesView->viewport()->installEventFilter(this);
+    // Enter or Space on the current row, for those who work the tree from the keyboard.
+    ServicesView->installEventFilter(this);
     connect(ConfigWebBrowser->page(), &QWebEnginePage::authenticationRequired, this,
             &TMainForm::ConfigWebBrowserAuthenticationRequired);
     connect(NameRButton, &QRadioButton::clicked, this, &TMainForm::NameRButtonClick);
@@ -236,6 +238,15 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         // Runs before the view's own release handling; the press has already chosen the row.
         ServicesViewClick();
+    }
+    if (watched == ServicesView && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space)) {
+            // Taken here: the view would start a type-ahead search with the blank.
+            ServicesViewClick();
+            return true;
+        }
     }
     if (watched == HostEdit && event->type() == QEvent::KeyPress) {
         const QString typed = static_cast<QKeyEvent*>(event)->text();

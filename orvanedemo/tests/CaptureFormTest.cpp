@@ -152,7 +152,7 @@ TEST(CaptureForm, MultipartFrameGetsItsZonesDrawnInRed)
 
 class CaptureFormCodec : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(CaptureFormCodec, CompressedFrameIsShownUpsideDownRelativeToItsHeader)
+TEST_P(CaptureFormCodec, CompressedFrameIsShownTheWayItsHeaderDeclares)
 {
     SimProcess sim = siteSim();
     const std::string url = objectUrl(sim, std::string("frame-") + GetParam() + "/video?jpeg");
@@ -173,8 +173,8 @@ TEST_P(CaptureFormCodec, CompressedFrameIsShownUpsideDownRelativeToItsHeader)
     ASSERT_TRUE(asDeclared.loadFromData(file, "BMP"));
     const QImage shown = f.form->Picture().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), QSize(64, 48));
-    EXPECT_EQ(shown, asDeclared.convertToFormat(QImage::Format_RGB32).mirrored(false, true));
-    EXPECT_NE(shown, asDeclared.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(shown, asDeclared.convertToFormat(QImage::Format_RGB32));
+    EXPECT_NE(shown, asDeclared.convertToFormat(QImage::Format_RGB32).mirrored(false, true));
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, CaptureFormCodec,

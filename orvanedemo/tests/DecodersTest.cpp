@@ -7,6 +7,8 @@
 #include "JpegDecoder.h"
 #include "MotionZones.h"
 #include "orvane/Error.h"
+#include "orvane/vfw/ImageDecompress.h"
+#include "orvane/vfw/testing/KeyFrames.h"
 #include "support/TestJpeg.h"
 
 using namespace orvane::demo;
@@ -81,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         ZoneCase{"BadXml", "<info><MotionDetector><a x=", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BitmapFile, HeaderPointsPastTheBlockHeaderAndTheHeightIsNegated)
+TEST(BitmapFile, HeaderPointsPastTheBlockHeaderAndTheRowsKeepTheirDeclaredOrder)
 {
     // A 2x2 24-bit bottom-up block: memory row 0 (the bottom by its header) blue, row 1 red.
     std::vector<std::uint8_t> dib(40 + 16, 0);
@@ -98,13 +100,37 @@ TEST(BitmapFile, HeaderPointsPastTheBlockHeaderAndTheHeightIsNegated)
     EXPECT_EQ(file.left(2), QByteArray("BM"));
     EXPECT_EQ(file.mid(2, 8), QByteArray(8, '\0'));
     EXPECT_EQ(file.mid(10, 4), QByteArray("\x36\0\0\0", 4));
-    EXPECT_EQ(file.mid(22, 4), QByteArray("\xFE\xFF\xFF\xFF", 4));
+    EXPECT_EQ(file.mid(14), QByteArray(reinterpret_cast<const char*>(dib.data()), 56)); // the block unchanged
 
     const QImage picture = LoadBitmapFile(file);
     ASSERT_EQ(picture.size(), QSize(2, 2));
-    EXPECT_EQ(QColor(picture.pixel(0, 0)), QColor(Qt::blue)); // shown upside down
-    EXPECT_EQ(QColor(picture.pixel(0, 1)), QColor(Qt::red));
+    EXPECT_EQ(QColor(picture.pixel(0, 0)), QColor(Qt::red)); // the top, as the header says
+    EXPECT_EQ(QColor(picture.pixel(0, 1)), QColor(Qt::blue));
 }
+
+// Every codec of the demo site, from an encoded key frame whose top half is red and bottom half
+// blue to the picture the capture window shows: a flip anywhere on the way (the decoder's row
+// order or the bitmap file's height) turns the colours round.
+class CompressedFrameOrientation : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CompressedFrameOrientation, TopStaysTop)
+{
+    const auto frame = orvane::vfw::testing::EncodeKeyFrame(GetParam(), 64, 48);
+    const auto dib = orvane::vfw::ImageDecompress(frame);
+    ASSERT_TRUE(dib.has_value());
+    const QImage picture = LoadBitmapFile(BuildBitmapFile(*dib));
+    ASSERT_EQ(picture.size(), QSize(64, 48));
+    const auto reddish = [](QRgb p) { return qRed(p) > 150 && qBlue(p) < 100; };
+    const auto bluish = [](QRgb p) { return qBlue(p) > 150 && qRed(p) < 100; };
+    for (const int x : {4, 32, 59}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(reddish(picture.pixel(x, 4))) << std::hex << picture.pixel(x, 4);
+        EXPECT_TRUE(bluish(picture.pixel(x, 43))) << std::hex << picture.pixel(x, 43);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, CompressedFrameOrientation,
+                         ::testing::Values("MJPG", "cvid", "CRAM", "FMP4", "XVID", "DIV3", "H264"));
 
 TEST(BitmapFile, ABlockThatIsNoBitmapFailsToLoad)
 {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -15,7 +18,9 @@
 
 #include <string_view>
 
+#include "ProxyTexts.h"
 #include "StartupNotice.h"
+#include "UCaptureForm.h"
 #include "support/GuiHelpers.h"
 #include "orvane/sim/SimProcess.h"
 
@@ -280,4 +285,64 @@ TEST(MainForm, ClickingRowsChoosesTheActiveServiceAndItsAddresses)
     EXPECT_EQ(f.form->ActiveService(), nullptr);
     f.control<QPushButton>("CaptureButton")->click();
     EXPECT_EQ(f.form->CaptureForm(), nullptr);
+}
+
+// Typing a name chooses a row; Enter or Space on it then does what a click does.
+TEST(MainForm, EnterOrSpaceOnTheCurrentRowWorksLikeAClick)
+{
+    SimProcess sim = siteSim();
+    MainFormFixture f;
+    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(QString::fromStdString(sim.port()));
+    auto* view = f.control<QTreeWidget>("ServicesView");
+    auto* browser = f.control<QWebEngineView>("ConfigWebBrowser");
+    connectTo(f, sim);
+    view->expandAll();
+    view->setFocus();
+
+    const struct {
+        std::initializer_list<int> row;
+        Qt::Key key;
+        QString status;
+    } cases[] = {
+        {{0}, Qt::Key_Return, base + "Orvane.Video/enum"},
+        {{0, 0, 0}, Qt::Key_Space, base + "Orvane.Video/Cameras/Door%201/video?info"},
+        {{0, 0}, Qt::Key_Enter, base + "Orvane.Video/Cameras/enum"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status.toStdString());
+        QTreeWidgetItem* row = rowAt(f, c.row);
+        ASSERT_NE(row, nullptr);
+        view->setCurrentItem(row); // as typing its name or the arrow keys do
+        EXPECT_NE(f.form->ActiveService(), TMainForm::ServiceOf(row)); // choosing alone loads nothing
+        QTest::keyClick(view, c.key);
+        EXPECT_EQ(f.form->ActiveService(), TMainForm::ServiceOf(row));
+        EXPECT_EQ(statusOf(f).toStdString(), c.status.toStdString());
+    }
+    EXPECT_EQ(browser->url().toString(QUrl::FullyEncoded), base + "Orvane.Video/Cameras/config");
+}
+
+// The manual page names every action of the tree and of the capture window, with its key.
+TEST(Manual, NamesEveryActionAndItsKey)
+{
+    QFile file(QStringLiteral(ORVANE_DEMO_TEST_DATA "/../../OrvaneDemo.1"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(file.readAll()).remove(u'\\');
+    MainFormFixture f;
+    QTemporaryDir dir;
+    auto* capture = new TCaptureForm(f.form.get(), std::make_shared<orvane::demo::ProxyTexts>(), dir.path());
+    QList<QAction*> actions = f.form->findChildren<QAction*>();
+    for (QAction* action : capture->findChildren<QAction*>())
+        if (!actions.contains(action))
+            actions << action;
+    ASSERT_GE(actions.size(), 7);
+    for (const QAction* action : actions) {
+        if (action->text().isEmpty())
+            continue;
+        SCOPED_TRACE(action->text().toStdString());
+        EXPECT_TRUE(manual.contains(QStringLiteral("\"") + action->text() + u'"'));
+        const QString keys = action->shortcut().toString(QKeySequence::PortableText);
+        if (!keys.isEmpty()) {
+            EXPECT_TRUE(manual.contains(keys)) << keys.toStdString();
+        }
+    }
 }

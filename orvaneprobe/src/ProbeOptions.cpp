@@ -28,7 +28,8 @@ const char* const kProbeUsage =
     "The password is never taken from the command line and never printed.\n"
     "\n"
     "Exit status: 0 every video source is Realtime or Archive; 1 some are \"No signal\" or\n"
-    "\"Error\"; 2 the object tree cannot be read; 64 the command line is wrong.\n";
+    "\"Error\"; 2 the object tree cannot be read; 64 the command line is wrong; 66 the password\n"
+    "cannot be read.\n";
 
 namespace {
 

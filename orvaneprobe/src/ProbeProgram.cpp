@@ -1,6 +1,9 @@
 #include "ProbeProgram.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 
 #include "ProbeOptions.h"
@@ -21,9 +24,20 @@ void write(std::FILE* to, std::string_view text)
     std::fflush(to);
 }
 
-// The first line of a stream, without its line end. Throws UsageError naming `what`.
+// The password's file or standard input could not be opened or read: not a usage error, the
+// command was right but its input is missing.
+class InputError final : public std::runtime_error {
+public:
+    explicit InputError(const std::string& message) : std::runtime_error(message) {}
+};
+
+std::string systemMessage(int error) { return std::strerror(error); }
+
+// The first line of a stream, without its line end. Throws UsageError (too long) or InputError
+// (cannot be read), naming `what`.
 std::string firstLine(std::FILE* in, const std::string& what)
 {
+    errno = 0;
     std::string line;
     for (int c = std::fgetc(in); c != EOF && c != '\n'; c = std::fgetc(in)) {
         if (line.size() == kMaxPasswordBytes)
@@ -31,7 +45,7 @@ std::string firstLine(std::FILE* in, const std::string& what)
         line += static_cast<char>(c);
     }
     if (std::ferror(in))
-        throw UsageError("cannot read " + what);
+        throw InputError("cannot read " + what + ": " + systemMessage(errno));
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;
@@ -48,7 +62,7 @@ std::string readPassword(const ProbeOptions& options, std::FILE* in)
         const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(options.PasswordFile.c_str(), "rb"),
                                                                     &std::fclose);
         if (!file)
-            throw UsageError("cannot open the password file " + options.PasswordFile);
+            throw InputError("cannot open the password file " + options.PasswordFile + ": " + systemMessage(errno));
         return firstLine(file.get(), "the password file");
     }
     }
@@ -71,6 +85,9 @@ int RunProbe(const std::vector<std::string>& arguments, std::FILE* in, std::FILE
     } catch (const UsageError& error) {
         write(err, std::string("orvane-probe: ") + error.what() + "\nTry 'orvane-probe --help'.\n");
         return kExitUsage;
+    } catch (const InputError& error) {
+        write(err, std::string("orvane-probe: ") + error.what() + "\n");
+        return kExitNoInput;
     }
     // The server gets the texts in the same 8-bit code page as from OrvaneVideo's fields.
     settings.Endpoint = {orvane::toAnsi(options.Host), orvane::toAnsi(options.Port)};

@@ -56,6 +56,21 @@ std::string probeCell(const std::optional<ProbeRun>& run)
     return run ? number("%.1f ms", run->Ms) : std::string("-");
 }
 
+// The port as a number: an empty text is the port the addresses then use (80). Anything that is
+// not a port number (the options refuse it before) is null.
+std::string jsonPort(std::string_view port)
+{
+    if (port.empty())
+        return "80";
+    unsigned value = 0;
+    for (const char c : port) {
+        if (c < '0' || c > '9' || value > 65535)
+            return "null";
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    return value >= 1 && value <= 65535 ? std::to_string(value) : "null";
+}
+
 void jsonProbe(std::string& out, const std::optional<ProbeRun>& run)
 {
     if (!run) {
@@ -146,8 +161,8 @@ std::string FormatTable(const SiteReport& site)
 
 std::string FormatJson(const SiteReport& site, std::string_view host, std::string_view port)
 {
-    std::string out = "{\n  \"server\": {\"host\": \"" + JsonEscape(host) + "\", \"port\": \"" + JsonEscape(port) +
-                      "\"},\n  \"sources\": [";
+    std::string out = "{\n  \"server\": {\"host\": \"" + JsonEscape(host) + "\", \"port\": " + jsonPort(port) +
+                      "},\n  \"sources\": [";
     std::array<std::size_t, kStates.size()> counts{};
     for (std::size_t i = 0; i < site.Sources.size(); ++i) {
         const SourceReport& source = site.Sources[i];

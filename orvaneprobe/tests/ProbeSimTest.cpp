@@ -107,8 +107,9 @@ TEST(ProbeDemoSite, ListsEveryStateWithItsProbes)
     EXPECT_EQ(run.status, 1) << run.err.toStdString();
     EXPECT_EQ(run.err, QString());
     const QJsonObject report = jsonOf(run);
-    EXPECT_EQ(report.value(QStringLiteral("server")).toObject().value(QStringLiteral("port")).toString(),
-              QString::fromStdString(sim.port()));
+    const QJsonValue port = report.value(QStringLiteral("server")).toObject().value(QStringLiteral("port"));
+    EXPECT_TRUE(port.isDouble());
+    EXPECT_EQ(port.toInt(), std::stoi(sim.port()));
 
     const std::vector<StateCase> cases = {
         {"Video server\\Main building\\Entrance", "Realtime", true, true, nullptr},
@@ -248,12 +249,11 @@ TEST_P(ProbeExit, StatusAndMessage)
     } else {
         EXPECT_TRUE(run.err.startsWith(QString::fromUtf8(c.errorStart))) << run.err.toStdString();
     }
-    if (c.status == 2 || c.status == 64) {
+    if (c.status == 2 || c.status == 64 || c.status == 66) {
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     }
-    if (c.status == 64) {
-        EXPECT_TRUE(run.err.endsWith(QStringLiteral("\nTry 'orvane-probe --help'.\n")));
-    }
+    // Only a usage error points at the usage; a missing input is no mistake in the command.
+    EXPECT_EQ(run.err.endsWith(QStringLiteral("\nTry 'orvane-probe --help'.\n")), c.status == 64) << run.err.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProbeExit, ::testing::Values(
@@ -268,7 +268,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProbeExit, ::testing::Values(
     ExitCase{"unknownOption", {}, false, {QStringLiteral("--verbose")}, 64, "orvane-probe: unknown option --verbose\n"},
     ExitCase{"jobsOutOfBounds", {}, false, {QStringLiteral("--jobs"), QStringLiteral("0")}, 64, "orvane-probe: --jobs must lie"},
     ExitCase{"missingPasswordFile", {}, false, {QStringLiteral("--password-file"), QStringLiteral(PROBE_TEST_DATA "/none")},
-             64, "orvane-probe: cannot open the password file "}),
+             66, "orvane-probe: cannot open the password file " PROBE_TEST_DATA "/none: No such file or directory\n"},
+    // A folder opens but cannot be read, for root too.
+    ExitCase{"unreadablePasswordFile", {}, false, {QStringLiteral("--password-file"), QStringLiteral(PROBE_TEST_DATA)},
+             66, "orvane-probe: cannot read the password file: Is a directory\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Help is no failure: it goes to standard output with status 0.

@@ -177,7 +177,7 @@ TEST(Formats, JsonCarriesStatesProbesAndCounts)
 {
     EXPECT_EQ(FormatJson(sampleSite(), "127.0.0.1", "3107"),
               "{\n"
-              "  \"server\": {\"host\": \"127.0.0.1\", \"port\": \"3107\"},\n"
+              "  \"server\": {\"host\": \"127.0.0.1\", \"port\": 3107},\n"
               "  \"sources\": [\n"
               "    {\"name\": \"Video\\\\Вход\", \"moniker\": \"cam-1\", \"state\": \"Realtime\",\n"
               "     \"probes\": {\"archive\": {\"ms\": 1.200}, \"realtime\": {\"ms\": 12.500}}},\n"
@@ -191,8 +191,14 @@ TEST(Formats, JsonCarriesStatesProbesAndCounts)
               "  \"counts\": {\"Realtime\": 1, \"Archive\": 1, \"No signal\": 1, \"Not video source\": 0, \"Error\": 1}\n"
               "}\n");
     EXPECT_EQ(FormatJson(SiteReport{}, "h", ""),
-              "{\n  \"server\": {\"host\": \"h\", \"port\": \"\"},\n  \"sources\": [],\n"
+              "{\n  \"server\": {\"host\": \"h\", \"port\": 80},\n  \"sources\": [],\n"
               "  \"counts\": {\"Realtime\": 0, \"Archive\": 0, \"No signal\": 0, \"Not video source\": 0, \"Error\": 0}\n}\n");
+    // A number whatever way it was written; what is no port is no number either.
+    for (const auto& [text, json] : {std::pair{"08080", "8080"}, std::pair{"65535", "65535"}, std::pair{"0", "null"},
+                                     std::pair{"65536", "null"}, std::pair{"99999999999", "null"}, std::pair{"3x", "null"}}) {
+        SCOPED_TRACE(text);
+        EXPECT_NE(FormatJson(SiteReport{}, "h", text).find(std::string("\"port\": ") + json + "}"), std::string::npos);
+    }
 }
 
 TEST(Formats, EscapingOfJsonStringsAndLabelValues)

@@ -1,4 +1,5 @@
 // orvane-sim: a stand-in for the Orvane server's HTTP interface, for the demo and the tests.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -13,27 +14,51 @@
 
 namespace {
 
-const char* const kUsage =
-    "Usage: orvane-sim [--listen HOST:PORT] [--site FILE | --generate N] [--fault KIND[:ARG][@ENDPOINTS]]...\n"
-    "                  [--threads N] [--log] [--help]\n"
-    "\n"
-    "A simulated Orvane server: object tree, configuration documents, scripts lists, live JPEG\n"
-    "frames, multipart frames with motion zones, compressed video frames, archive ranges and\n"
-    "archive frames, with faults on request.\n"
-    "\n"
-    "  --listen HOST:PORT  address to listen on (default 127.0.0.1:3107; port 0 picks a free port).\n"
-    "                      The first line printed is \"orvane-sim listening on HOST:PORT\".\n"
-    "  --site FILE         serve the site described in FILE (see README.md) instead of the demo site\n"
-    "  --generate N        serve a generated site of N cameras (for benchmarks)\n"
-    "  --fault SPEC        inject a fault for the whole server; repeatable. KIND is one of\n"
-    "                      status:CODE, latency:MS, stall:MS, drop, content-type:TYPE,\n"
-    "                      malformed-xml, truncated-jpeg, damaged-jpeg. ENDPOINTS is a comma list of\n"
-    "                      tree, enum, config, scripts, video, info, ranges, archive, all (default all)\n"
-    "  --threads N         worker threads (default: one per core, 2 to 8)\n"
-    "  --log               one line per request on standard error\n"
-    "  --help              this text\n"
-    "\n"
-    "SIGINT or SIGTERM stops the server cleanly.\n";
+// Words filled into lines of at most `width` columns, each after `indent` blanks.
+std::string wrapped(const std::string& text, std::size_t indent, std::size_t width) {
+    std::string out;
+    std::string line;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t end = std::min(text.find(' ', pos), text.size());
+        const std::string word = text.substr(pos, end - pos);
+        if (!line.empty() && indent + line.size() + 1 + word.size() > width) {
+            out += std::string(indent, ' ') + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        pos = end + 1;
+    }
+    if (!line.empty())
+        out += std::string(indent, ' ') + line + "\n";
+    return out;
+}
+
+// The fault and endpoint lists come from the tables the parser reads.
+std::string usage() {
+    std::string endpoints;
+    for (const std::string_view name : orvane::sim::faultEndpointNames())
+        endpoints += (endpoints.empty() ? "" : ", ") + std::string(name);
+    return "Usage: orvane-sim [--listen HOST:PORT] [--site FILE | --generate N] [--fault KIND[:ARG][@ENDPOINTS]]...\n"
+           "                  [--threads N] [--log] [--help]\n"
+           "\n"
+           "A simulated Orvane server: object tree, configuration documents, scripts lists, live JPEG\n"
+           "frames, multipart frames with motion zones, compressed video frames, archive ranges and\n"
+           "archive frames, with faults on request.\n"
+           "\n"
+           "  --listen HOST:PORT  address to listen on (default 127.0.0.1:3107; port 0 picks a free port).\n"
+           "                      The first line printed is \"orvane-sim listening on HOST:PORT\".\n"
+           "  --site FILE         serve the site described in FILE (see README.md) instead of the demo site\n"
+           "  --generate N        serve a generated site of N cameras (for benchmarks)\n"
+           "  --fault SPEC        inject a fault for the whole server; repeatable. KIND is one of\n" +
+           wrapped(orvane::sim::faultFormsText() + ". ENDPOINTS is a comma list of " + endpoints + " (default all)",
+                   22, 96) +
+           "  --threads N         worker threads (default: one per core, 2 to 8)\n"
+           "  --log               one line per request on standard error\n"
+           "  --help              this text\n"
+           "\n"
+           "SIGINT or SIGTERM stops the server cleanly.\n";
+}
 
 struct Options {
     orvane::sim::ServerOptions server;
@@ -43,7 +68,7 @@ struct Options {
 };
 
 [[noreturn]] void usageError(const std::string& message) {
-    std::cerr << "orvane-sim: " << message << "\n\n" << kUsage;
+    std::cerr << "orvane-sim: " << message << "\n\n" << usage();
     std::exit(2);
 }
 
@@ -57,7 +82,7 @@ Options parseArgs(int argc, char** argv) {
             return argv[++i];
         };
         if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
+            std::cout << usage();
             std::exit(0);
         } else if (arg == "--listen") {
             const std::string v = value();

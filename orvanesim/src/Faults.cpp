@@ -16,57 +16,83 @@ int parseNumber(std::string_view text, std::string_view whole, int min, int max)
 
 } // namespace
 
+namespace {
+
+constexpr FaultForm kForms[] = {
+    {"status", FaultKind::Status, "CODE", 200, 599},
+    {"latency", FaultKind::Latency, "MS", 0, 600000},
+    {"stall", FaultKind::Stall, "MS", 0, 600000},
+    {"trickle", FaultKind::Trickle, "MS", 1, 600000},
+    {"drop", FaultKind::Drop, "", 0, -1},
+    // "content-type:" with nothing after the colon sends no Content-Type header at all.
+    {"content-type", FaultKind::ContentType, "TYPE", 1, 0},
+    {"malformed-xml", FaultKind::MalformedXml, "", 0, -1},
+    {"truncated-jpeg", FaultKind::TruncatedJpeg, "", 0, -1},
+    {"damaged-jpeg", FaultKind::DamagedJpeg, "", 0, -1},
+    {"extraneous-jpeg", FaultKind::ExtraneousJpeg, "", 0, -1},
+};
+
+constexpr std::string_view kEndpointNames[] = {"tree", "enum", "config", "scripts", "video", "info", "ranges", "archive", "all"};
+
+unsigned endpointBits(std::string_view name) {
+    if (name == "all") return kAllEndpoints;
+    if (name == "tree") return static_cast<unsigned>(Endpoint::Tree);
+    // The object tree is an enumeration too.
+    if (name == "enum") return static_cast<unsigned>(Endpoint::Tree) | static_cast<unsigned>(Endpoint::Enum);
+    if (name == "config") return static_cast<unsigned>(Endpoint::Config);
+    if (name == "scripts") return static_cast<unsigned>(Endpoint::Scripts);
+    if (name == "video") return static_cast<unsigned>(Endpoint::Video);
+    if (name == "info") return static_cast<unsigned>(Endpoint::Info);
+    if (name == "ranges") return static_cast<unsigned>(Endpoint::Ranges);
+    if (name == "archive") return static_cast<unsigned>(Endpoint::Archive);
+    return 0;
+}
+
+} // namespace
+
+std::span<const FaultForm> faultForms() { return kForms; }
+
+std::span<const std::string_view> faultEndpointNames() { return kEndpointNames; }
+
+std::string faultFormsText() {
+    std::string text;
+    for (const FaultForm& form : kForms) {
+        if (!text.empty())
+            text += ", ";
+        text += form.name;
+        if (!form.argument.empty())
+            text += ":" + std::string(form.argument);
+    }
+    return text;
+}
+
 Fault parseFault(std::string_view whole) {
     const auto colon = whole.find(':');
     const std::string_view kind = whole.substr(0, colon);
     const std::string_view arg = colon == std::string_view::npos ? std::string_view{} : whole.substr(colon + 1);
     const bool hasArg = colon != std::string_view::npos;
+    const FaultForm* form = nullptr;
+    for (const FaultForm& f : kForms)
+        if (f.name == kind)
+            form = &f;
+    if (form == nullptr)
+        throw std::invalid_argument("unknown fault '" + std::string(whole) + "'");
     Fault f;
-    auto needArg = [&] {
-        if (!hasArg || arg.empty())
-            throw std::invalid_argument("fault '" + std::string(whole) + "' needs an argument");
-    };
-    auto noArg = [&] {
+    f.kind = form->kind;
+    if (form->argument.empty()) {
         if (hasArg)
             throw std::invalid_argument("fault '" + std::string(kind) + "' takes no argument");
-    };
-    if (kind == "status") {
-        needArg();
-        f.kind = FaultKind::Status;
-        f.number = parseNumber(arg, whole, 200, 599);
-    } else if (kind == "latency" || kind == "stall") {
-        needArg();
-        f.kind = kind == "latency" ? FaultKind::Latency : FaultKind::Stall;
-        f.number = parseNumber(arg, whole, 0, 600000);
-    } else if (kind == "trickle") {
-        needArg();
-        f.kind = FaultKind::Trickle;
-        f.number = parseNumber(arg, whole, 1, 600000);
-    } else if (kind == "content-type") {
-        // "content-type:" with nothing after the colon sends no Content-Type header at all.
+    } else if (form->min > form->max) {
+        // A text argument, which may be empty.
         if (!hasArg)
             throw std::invalid_argument("fault '" + std::string(whole) + "' needs an argument");
         if (arg.find_first_of("\r\n") != std::string_view::npos)
             throw std::invalid_argument("content type must be one line");
-        f.kind = FaultKind::ContentType;
         f.text = std::string(arg);
-    } else if (kind == "drop") {
-        noArg();
-        f.kind = FaultKind::Drop;
-    } else if (kind == "malformed-xml") {
-        noArg();
-        f.kind = FaultKind::MalformedXml;
-    } else if (kind == "truncated-jpeg") {
-        noArg();
-        f.kind = FaultKind::TruncatedJpeg;
-    } else if (kind == "damaged-jpeg") {
-        noArg();
-        f.kind = FaultKind::DamagedJpeg;
-    } else if (kind == "extraneous-jpeg") {
-        noArg();
-        f.kind = FaultKind::ExtraneousJpeg;
     } else {
-        throw std::invalid_argument("unknown fault '" + std::string(whole) + "'");
+        if (!hasArg || arg.empty())
+            throw std::invalid_argument("fault '" + std::string(whole) + "' needs an argument");
+        f.number = parseNumber(arg, whole, form->min, form->max);
     }
     return f;
 }
@@ -78,16 +104,10 @@ unsigned parseEndpoints(std::string_view names) {
         const auto end = names.find_first_of(" ,|", pos);
         const std::string_view name = names.substr(pos, end == std::string_view::npos ? end : end - pos);
         if (!name.empty()) {
-            if (name == "all") set |= kAllEndpoints;
-            else if (name == "tree") set |= static_cast<unsigned>(Endpoint::Tree);
-            else if (name == "enum") set |= static_cast<unsigned>(Endpoint::Tree) | static_cast<unsigned>(Endpoint::Enum);
-            else if (name == "config") set |= static_cast<unsigned>(Endpoint::Config);
-            else if (name == "scripts") set |= static_cast<unsigned>(Endpoint::Scripts);
-            else if (name == "video") set |= static_cast<unsigned>(Endpoint::Video);
-            else if (name == "info") set |= static_cast<unsigned>(Endpoint::Info);
-            else if (name == "ranges") set |= static_cast<unsigned>(Endpoint::Ranges);
-            else if (name == "archive") set |= static_cast<unsigned>(Endpoint::Archive);
-            else throw std::invalid_argument("unknown fault endpoint '" + std::string(name) + "'");
+            const unsigned bits = endpointBits(name);
+            if (bits == 0)
+                throw std::invalid_argument("unknown fault endpoint '" + std::string(name) + "'");
+            set |= bits;
         }
         if (end == std::string_view::npos)
             break;

@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,21 @@ struct Fault {
 
     bool appliesTo(Endpoint e) const { return (endpoints & static_cast<unsigned>(e)) != 0; }
 };
+
+// One fault the parser accepts: its name, the kind it makes and its argument, if any. The
+// parser reads this table and the help text is written from it, so the two cannot differ.
+struct FaultForm {
+    std::string_view name;     // "status"
+    FaultKind kind;
+    std::string_view argument; // what the help calls the argument ("CODE"); empty: none taken
+    int min = 0;               // bounds of a numeric argument; min > max: the argument is text
+    int max = -1;
+};
+std::span<const FaultForm> faultForms();
+// The endpoint names of a fault's @ENDPOINTS part, in the order the help lists them.
+std::span<const std::string_view> faultEndpointNames();
+// "status:CODE, latency:MS, ..., extraneous-jpeg": every fault in the table, as the help shows it.
+std::string faultFormsText();
 
 // "status:500", "latency:200", "drop", "content-type:text/plain"...; throws
 // std::invalid_argument with a message naming the text when it is not one of the kinds.

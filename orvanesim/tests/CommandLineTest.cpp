@@ -9,10 +9,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Faults.h"
 #include "orvane/sim/SimProcess.h"
 
 extern char** environ;
@@ -88,6 +91,72 @@ TEST(SimCommandLine, ExitCodes) {
         const pid_t pid = spawnSim(c.args);
         ASSERT_GT(pid, 0);
         EXPECT_EQ(waitExit(pid), c.code) << c.args.front();
+    }
+}
+
+// Everything the program prints, read to its end within a bound.
+std::string allOutput(int fd) {
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+// Every fault the parser accepts is in --help, with its argument, and is accepted in the form the
+// help shows; the same for the endpoints.
+TEST(SimCommandLine, HelpListsEveryAcceptedFaultAndEndpoint) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = spawnSim({"--help"}, fds[1]);
+    close(fds[1]);
+    ASSERT_GT(pid, 0);
+    std::string help = allOutput(fds[0]);
+    close(fds[0]);
+    EXPECT_EQ(waitExit(pid), 0);
+    // The list is wrapped over lines: compare it as one line.
+    std::string flat;
+    for (std::size_t i = 0; i < help.size(); ++i) {
+        if (help[i] == '\n') {
+            while (i + 1 < help.size() && help[i + 1] == ' ')
+                ++i;
+            flat += ' ';
+        } else {
+            flat += help[i];
+        }
+    }
+    ASSERT_FALSE(faultForms().empty());
+    for (const FaultForm& form : faultForms()) {
+        const std::string shown = std::string(form.name) + (form.argument.empty() ? "" : ":" + std::string(form.argument));
+        SCOPED_TRACE(shown);
+        EXPECT_NE(flat.find(" " + shown + (form.name == faultForms().back().name ? "." : ",")), std::string::npos) << help;
+        const std::string sample = form.argument.empty()       ? std::string(form.name)
+                                   : form.min > form.max        ? std::string(form.name) + ":text/plain"
+                                                                : std::string(form.name) + ":" + std::to_string(form.max);
+        EXPECT_EQ(parseFault(sample).kind, form.kind);
+    }
+    // The manual and the README name them all too.
+    for (const char* document : {"/../orvane-sim.1", "/../README.md"}) {
+        std::ifstream in(std::string(ORVANE_SIM_TEST_DATA) + "/.." + document);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty()) << document;
+        for (const FaultForm& form : faultForms())
+            EXPECT_NE(text.find(std::string(form.name) + (form.argument.empty() ? "" : ":")), std::string::npos)
+                << document << " leaves out " << form.name;
+    }
+    for (const std::string_view name : faultEndpointNames()) {
+        SCOPED_TRACE(std::string(name));
+        EXPECT_NE(flat.find(" " + std::string(name) + (name == faultEndpointNames().back() ? " " : ",")), std::string::npos)
+            << help;
+        EXPECT_NO_THROW(parseEndpoints(name));
     }
 }
 

@@ -2,12 +2,14 @@
 
 #include <QLocale>
 
+#include "ArchiveDateText.h"
+
 namespace orvanevideo {
 
 TArchiveDatePicker::TArchiveDatePicker(const QTime& timeOfDay, QWidget* parent)
     : QDateEdit(parent), m_timeOfDay(timeOfDay)
 {
-    setDisplayFormat(locale().dateFormat(QLocale::LongFormat));
+    setDisplayFormat(LongDateFormatWithoutWeekday(locale()));
     setCalendarPopup(true);
 }
 

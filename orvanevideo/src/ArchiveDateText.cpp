@@ -1,6 +1,8 @@
 #include "ArchiveDateText.h"
 
 #include <QDate>
+#include <QStringList>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QTime>
 
@@ -41,6 +43,44 @@ QString shortDateFormat(const QLocale& locale)
     return widened;
 }
 } // namespace
+
+QString LongDateFormatWithoutWeekday(const QLocale& locale)
+{
+    const QString format = locale.dateFormat(QLocale::LongFormat);
+    // Split into runs: quoted literals, runs of one format letter, and everything else.
+    QStringList runs;
+    for (qsizetype i = 0; i < format.size();) {
+        qsizetype end = i + 1;
+        if (format.at(i) == u'\'') {
+            while (end < format.size() && format.at(end) != u'\'')
+                ++end;
+            end = std::min(end + 1, format.size());
+        } else if (format.at(i).isLetter()) {
+            while (end < format.size() && format.at(end) == format.at(i))
+                ++end;
+        } else {
+            while (end < format.size() && !format.at(end).isLetter() && format.at(end) != u'\'')
+                ++end;
+        }
+        runs << format.mid(i, end - i);
+        i = end;
+    }
+    // A weekday is "ddd" or longer; it goes with the separator after it (or, last, before it).
+    const auto isSeparator = [](const QString& run) {
+        return !run.isEmpty() && !run.at(0).isLetter() && run.at(0) != u'\'';
+    };
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        if (runs[i].size() < 3 || !runs[i].startsWith(u'd') || runs[i].count(u'd') != runs[i].size())
+            continue;
+        runs.removeAt(i);
+        if (i < runs.size() && isSeparator(runs[i]))
+            runs.removeAt(i);
+        else if (i > 0 && isSeparator(runs[i - 1]))
+            runs.removeAt(--i);
+        --i;
+    }
+    return runs.join(QString()).trimmed();
+}
 
 QString ArchiveDateTimeText(const orvane::CivilDateTime& at, const QLocale& locale)
 {

@@ -81,6 +81,7 @@ void TFrameActions::TogglePause()
     worker->SetPaused(!worker->Paused());
     if (m_pause)
         m_pause->setChecked(worker->Paused());
+    m_frame->SetPaused(worker->Paused());
 }
 
 void TFrameActions::StepFrame(int delta)

@@ -308,6 +308,7 @@ void TArchiveForm::ShowButtonClick()
     connect(worker, &QThread::finished, this, [this, worker] { WorkerFinished(worker); });
     m_worker = worker;
     m_playBegin = *begin;
+    VideoFrame->SetPaused(false); // a new playback starts playing
     worker->Start(std::move(address));
 }
 
@@ -338,6 +339,7 @@ void TArchiveForm::ShowStatusText(const QString& text)
 void TArchiveForm::ShowFrame(const QImage& picture, std::string& bytes, std::int32_t frame)
 {
     m_shownFrame = frame;
+    VideoFrame->SetFrameNumber(frame);
     VideoFrame->SetFrame(picture, bytes);
 }
 

@@ -1,5 +1,7 @@
 #include "VideoFrame.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QLocale>
@@ -59,9 +61,45 @@ void TVideoFrame::SetInfoVisible(bool visible)
     update();
 }
 
+void TVideoFrame::SetFrameNumber(int frame)
+{
+    m_frameNumber = frame;
+    if (m_paused)
+        update();
+}
+
+void TVideoFrame::SetPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    m_stale = false;
+    if (!paused && m_sinceFrame.isValid()) {
+        m_sinceFrame.start(); // the wait for the next frame starts now
+        m_tick.start();
+    }
+    update();
+}
+
+QString TVideoFrame::PauseMark() const
+{
+    if (!m_paused)
+        return {};
+    return m_frameNumber >= 0 ? QStringLiteral("Paused \u00B7 frame %1").arg(m_frameNumber) : QStringLiteral("Paused");
+}
+
+QRect TVideoFrame::InfoBand() const
+{
+    if (!m_infoVisible)
+        return {};
+    const int lines = static_cast<int>(InfoLines().size());
+    const int height = std::min(this->height(), fontMetrics().lineSpacing() * lines + 6);
+    return QRect(0, this->height() - height, width(), height);
+}
+
 void TVideoFrame::Tick()
 {
-    if (!m_stale && m_sinceFrame.isValid() && m_sinceFrame.elapsed() > kStaleMs && !m_picture.isNull()) {
+    if (!m_stale && !m_paused && m_sinceFrame.isValid() && m_sinceFrame.elapsed() > kStaleMs && !m_picture.isNull()) {
         m_stale = true;
         update();
     }
@@ -122,9 +160,18 @@ void TVideoFrame::paintEvent(QPaintEvent* /*event*/)
             painter.drawImage(rect(), m_scaled);
         }
     }
-    if (!m_stale && !m_infoVisible)
+    if (!m_stale && !m_infoVisible && !m_paused)
         return;
     const QRect box = rect().adjusted(6, 4, -6, -4);
+    if (m_paused) {
+        // A small mark in the top right corner, the picture left as bright as it was (cameras
+        // burn their own text in from the left).
+        const QString mark = PauseMark();
+        const QRect text = painter.boundingRect(box, Qt::AlignRight | Qt::AlignTop, mark);
+        painter.fillRect(text.adjusted(-4, -2, 4, 2), QColor(0, 0, 0, 160));
+        painter.setPen(Qt::white);
+        painter.drawText(text, Qt::AlignCenter, mark);
+    }
     if (m_stale) {
         painter.fillRect(rect(), QColor(0, 0, 0, 150));
         painter.setPen(Qt::white);
@@ -137,11 +184,11 @@ void TVideoFrame::paintEvent(QPaintEvent* /*event*/)
             QBuffer buffer(&data);
             m_frameSize = QImageReader(&buffer, "jpeg").size();
         }
-        const QStringList lines = InfoLines();
-        const QRect text = painter.boundingRect(box, Qt::AlignLeft | Qt::AlignTop, lines.join(u'\n'));
-        painter.fillRect(text.adjusted(-3, -2, 3, 2), QColor(0, 0, 0, 160));
+        // A band across the foot: cameras burn their own text in at the top.
+        const QRect band = InfoBand();
+        painter.fillRect(band, QColor(0, 0, 0, 190));
         painter.setPen(Qt::white);
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, lines.join(u'\n'));
+        painter.drawText(band.adjusted(6, 3, -6, -3), Qt::AlignLeft | Qt::AlignVCenter, InfoLines().join(u'\n'));
     }
 }
 

@@ -24,8 +24,10 @@ namespace orvanevideo {
 // kept. It also keeps the received bytes of the shown frame: enlarged while no new frame comes,
 // it decodes them again for its new size rather than stretching a small picture.
 // A picture not followed by another for 2 s is dimmed and marked with the time of its frame, so
-// a frozen source is never taken for a live one; an info overlay (off until asked for) shows the
-// frame rate, the frame's size, the data rate and the age of the last frame.
+// a frozen source is never taken for a live one; a paused playback's picture is not stale and is
+// marked "Paused · frame N" instead, undimmed. An info overlay (off until asked for) shows the
+// frame rate, the frame's size, the data rate and the age of the last frame on a dark band of its
+// own at the picture's foot, clear of the camera's text burned in at the top.
 // UI thread only, except Area(), which any thread may read.
 class TVideoFrame final : public QWidget {
     Q_OBJECT
@@ -53,6 +55,17 @@ public:
     bool InfoVisible() const { return m_infoVisible; }
     // The overlay's lines, as drawn.
     QStringList InfoLines() const;
+    // The band the overlay is drawn on, in widget coordinates (empty while it is hidden).
+    QRect InfoBand() const;
+
+    // Playback: the number of the frame on show (archive windows; none for a live picture), and
+    // whether its playback is paused. A paused picture never goes stale; playing on counts the
+    // 2 s afresh.
+    void SetFrameNumber(int frame);
+    void SetPaused(bool paused);
+    bool Paused() const { return m_paused; }
+    // "Paused · frame N" while paused, else empty.
+    QString PauseMark() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -76,6 +89,8 @@ private:
     QElapsedTimer m_sinceFrame;
     bool m_stale = false;
     bool m_infoVisible = false;
+    bool m_paused = false;
+    int m_frameNumber = -1; // -1: not numbered
     QSize m_frameSize; // the received frame's own size, read when the overlay needs it
     std::deque<std::pair<qint64, std::size_t>> m_recent; // arrival (ms) and size of recent frames
     QElapsedTimer m_clock;

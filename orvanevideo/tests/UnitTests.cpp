@@ -2,6 +2,7 @@
 // search, addresses, time values and ranges document are the client library's, tested there).
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QLocale>
 
 #include <optional>
@@ -22,6 +23,30 @@ TEST(ArchiveDateText, DateAloneAtMidnight)
     EXPECT_EQ(ArchiveDateTimeText({1969, 12, 31, 23, 59, 59, 0}, locale), QStringLiteral("31/12/1969 23:59:59"));
     EXPECT_EQ(ArchiveDateTimeText({2024, 3, 14, 0, 0, 0, 0}, locale), QStringLiteral("14/03/2024"));
     EXPECT_EQ(ArchiveDateTimeText({2024, 3, 14, 0, 0, 1, 0}, locale), QStringLiteral("14/03/2024 00:00:01"));
+}
+
+// The pickers' long date keeps day, month and year and loses only the weekday, wherever the
+// locale puts it.
+TEST(ArchiveDateText, LongDateWithoutTheWeekday)
+{
+    const QDate day(2026, 12, 17); // a Thursday
+    const struct {
+        QLocale locale;
+        const char* expected;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "December 17, 2026"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "17 December 2026"},
+        {QLocale(QLocale::German, QLocale::Germany), "17. Dezember 2026"},
+        {QLocale(QLocale::Russian, QLocale::Russia), "17 декабря 2026 г."},
+        {QLocale(QLocale::Japanese, QLocale::Japan), "2026年12月17日"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString() + " " + c.locale.dateFormat(QLocale::LongFormat).toStdString());
+        const QString text = c.locale.toString(day, LongDateFormatWithoutWeekday(c.locale));
+        EXPECT_EQ(text.toStdString(), c.expected);
+        EXPECT_FALSE(text.contains(c.locale.dayName(4, QLocale::LongFormat), Qt::CaseInsensitive));
+        EXPECT_FALSE(text.contains(c.locale.dayName(4, QLocale::ShortFormat), Qt::CaseInsensitive));
+    }
 }
 
 struct YearCase {

@@ -477,6 +477,28 @@ TEST_F(ArchiveFixture, PickersKeepTheirTimeOfDay)
     EXPECT_FALSE(control<QPushButton>(&window, "ShowButton")->isEnabled());
 }
 
+// Every month's longest date fits the pickers' 145 pixels whole, without a weekday.
+TEST_F(ArchiveFixture, PickersShowTheLongDateWhole)
+{
+    window.show();
+    for (const char* name : {"FromDateTimePicker", "ToDateTimePicker"}) {
+        auto* picker = control<TArchiveDatePicker>(&window, name);
+        ASSERT_EQ(picker->width(), 145);
+        auto* edit = picker->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        for (int month = 1; month <= 12; ++month) {
+            const QDate day(2026, month, 28);
+            picker->setDate(day);
+            const QString text = edit->text();
+            SCOPED_TRACE(std::string(name) + " " + text.toStdString());
+            EXPECT_EQ(text, picker->locale().toString(day, picker->displayFormat()));
+            EXPECT_FALSE(text.contains(picker->locale().dayName(day.dayOfWeek())));
+            // The line edit keeps a 2-pixel margin each side of its text.
+            EXPECT_LE(edit->fontMetrics().horizontalAdvance(text), edit->contentsRect().width() - 4);
+        }
+    }
+}
+
 TEST_F(ArchiveFixture, RangesRequestByHoursMinutesAndBeforeTheEpoch)
 {
     auto* from = control<TArchiveDatePicker>(&window, "FromDateTimePicker");
@@ -618,6 +640,80 @@ TEST_F(ArchiveFixture, PauseAsksForNothingAndStepsAskForTheNeighbours)
     EXPECT_EQ(framesAsked(server, prefix)[asked + 2], std::to_string(shown + 1));
 }
 
+// A paused picture is no stale one: it is marked with its frame and keeps its brightness past
+// the 2 s after which a playing picture would be dimmed; playing on takes the mark away.
+TEST_F(ArchiveFixture, APausedPictureIsMarkedWithItsFrameAndNotDimmed)
+{
+    build();
+    list()->setCurrentItem(list()->topLevelItem(1));
+    window.ShowButtonClick();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* frame = control<TVideoFrame>(&window, "VideoFrame");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->Picture().isNull(); }, kWaitMs));
+    QTest::mouseClick(frame, Qt::LeftButton);
+    QTest::keyClick(frame, Qt::Key_Space);
+    ASSERT_TRUE(frame->Paused());
+    // The frame the worker was fetching when paused lands; the mark follows it.
+    const QRegularExpression frameOfStatus(QStringLiteral("Frame (\\d+)\\.$"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QRegularExpressionMatch m = frameOfStatus.match(statusOf(&window));
+        return m.hasMatch() && frame->PauseMark() == QStringLiteral("Paused \u00B7 frame ") + m.captured(1);
+    }, kWaitMs)) << frame->PauseMark().toStdString() << " / " << statusOf(&window).toStdString();
+
+    const QPoint middle = frame->rect().center();
+    const QRgb before = frame->grab().toImage().pixel(middle);
+    QElapsedTimer since;
+    since.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return since.elapsed() > TVideoFrame::kStaleMs + 500; }, kWaitMs));
+    EXPECT_FALSE(frame->Stale());
+    // Not dimmed (a frame that was under way when paused may differ by its decoding a little).
+    const auto darkness = [](QRgb p) { return qRed(p) + qGreen(p) + qBlue(p); };
+    EXPECT_NEAR(darkness(frame->grab().toImage().pixel(middle)), darkness(before), 40);
+
+    QTest::keyClick(frame, Qt::Key_Space);
+    EXPECT_FALSE(frame->Paused());
+    EXPECT_EQ(frame->PauseMark(), QString());
+}
+
+// The info overlay lies on a dark band across the picture's foot, leaving its top (where cameras
+// burn in their own text) as it was.
+TEST_F(ArchiveFixture, InfoOverlayLiesOnADarkBandAtTheFoot)
+{
+    build();
+    list()->setCurrentItem(list()->topLevelItem(1));
+    window.ShowButtonClick();
+    window.show();
+    auto* frame = control<TVideoFrame>(&window, "VideoFrame");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->Picture().isNull(); }, kWaitMs));
+    // Paused on one frame, two grabs differ only by the overlay.
+    window.Actions()->TogglePause();
+    ASSERT_TRUE(frame->Paused());
+    const QRegularExpression frameOfStatus(QStringLiteral("Frame (\\d+)\\.$"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QRegularExpressionMatch m = frameOfStatus.match(statusOf(&window));
+        return m.hasMatch() && frame->PauseMark().endsWith(QStringLiteral(" frame ") + m.captured(1));
+    }, kWaitMs));
+    const QImage without = frame->grab().toImage();
+
+    frame->SetInfoVisible(true);
+    const QRect band = frame->InfoBand();
+    EXPECT_EQ(band.width(), frame->width());
+    EXPECT_EQ(band.bottom(), frame->height() - 1);
+    EXPECT_GT(band.top(), frame->height() / 2);
+    EXPECT_GE(band.height(), frame->fontMetrics().lineSpacing() * static_cast<int>(frame->InfoLines().size()));
+    const QImage with = frame->grab().toImage();
+    const auto darkness = [](QRgb p) { return qRed(p) + qGreen(p) + qBlue(p); };
+    // Right of the left-aligned text the band is darker than the picture beneath it.
+    const QPoint inBand(band.right() - 3, band.center().y());
+    EXPECT_LT(darkness(with.pixel(inBand)), darkness(without.pixel(inBand)) / 2 + 1);
+    // Above it nothing is darkened (a frame that lands meanwhile may differ by its decoding a little).
+    for (int y = band.top() / 8; y < band.top() - 2; y += band.top() / 8)
+        for (int x = 4; x < frame->width(); x += frame->width() / 8)
+            EXPECT_NEAR(darkness(with.pixel(x, y)), darkness(without.pixel(x, y)), 40) << x << "," << y;
+}
+
 TEST_F(ArchiveFixture, StepsNeverGoBelowTheFirstFrame)
 {
     build();
@@ -631,6 +727,29 @@ TEST_F(ArchiveFixture, StepsNeverGoBelowTheFirstFrame)
     window.Actions()->StepFrame(-1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return framesAsked(server, prefix).size() == asked + 1; }, kWaitMs));
     EXPECT_EQ(framesAsked(server, prefix).back(), "0");
+}
+
+// The manual page names every action of the windows' pictures and the source list, with its key.
+TEST(Manual, NamesEveryActionAndItsKey)
+{
+    QFile file(QStringLiteral(VIDEO_TEST_DATA "/../../OrvaneVideo.1"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(file.readAll()).remove(u'\\');
+    TArchiveForm archive(nullptr);
+    TCaptureForm live(nullptr);
+    TMainForm main(false);
+    QList<QAction*> actions = archive.findChildren<QAction*>() + live.findChildren<QAction*>() + main.findChildren<QAction*>();
+    ASSERT_GE(actions.size(), 10);
+    for (const QAction* action : actions) {
+        if (action->text().isEmpty())
+            continue;
+        SCOPED_TRACE(action->text().toStdString());
+        EXPECT_TRUE(manual.contains(QStringLiteral("\"") + action->text() + u'"'));
+        const QString keys = action->shortcut().toString(QKeySequence::PortableText);
+        if (!keys.isEmpty()) {
+            EXPECT_TRUE(manual.contains(keys)) << keys.toStdString();
+        }
+    }
 }
 
 TEST(LiveView, SavesTheFrameAsReceivedAndCopiesThePicture)

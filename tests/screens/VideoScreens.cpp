@@ -1,5 +1,6 @@
 // orvane-screens-video HOST PORT OUTDIR: OrvaneVideo's source list, a live view and an archive
-// window playing a range.
+// window playing a range, then paused with the info overlay.
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -8,6 +9,7 @@
 #include "UArchiveForm.h"
 #include "UCaptureForm.h"
 #include "UMainForm.h"
+#include "VideoFrame.h"
 
 using namespace orvanevideo;
 using namespace screens;
@@ -57,6 +59,19 @@ void videoWindows(const Target& target)
     auto* archiveStatus = control<QStatusBar>(archive, "StatusBar");
     waitFor([&] { return archiveStatus->currentMessage().contains(QStringLiteral("Done!")); }, "archive frames");
     shoot(archive, target, "orvanevideo-archive");
+
+    // Paused, with the info overlay: the pause mark instead of the stale one, past the 2 s after
+    // which a playing picture would be dimmed.
+    auto* frame = control<TVideoFrame>(archive, "VideoFrame");
+    QTest::mouseClick(frame, Qt::LeftButton);
+    QTest::keyClick(frame, Qt::Key_Space);
+    QTest::keyClick(frame, Qt::Key_I);
+    require(frame->Paused() && frame->InfoVisible(), "paused with the overlay");
+    QElapsedTimer paused;
+    paused.start();
+    waitFor([&] { return paused.elapsed() > TVideoFrame::kStaleMs + 500; }, "the stale time");
+    require(!frame->Stale(), "a paused picture that is not stale");
+    shoot(archive, target, "orvanevideo-archive-paused");
     archive->close();
 }
 

@@ -1,15 +1,23 @@
 // The Windows-font stand-ins and the shutdown signals of the window programs.
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
+#include <string>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
+#include "orvane/qt/InfoOptions.h"
+#include "orvane/qt/ShutdownCloser.h"
 #include "orvane/qt/ShutdownSignals.h"
 #include "orvane/qt/WindowsFonts.h"
 
@@ -96,12 +104,51 @@ INSTANTIATE_TEST_SUITE_P(Signals, ShutdownSignal, ::testing::Values(SIGTERM, SIG
                              return std::string(info.param == SIGTERM ? "Term" : info.param == SIGINT ? "Int" : "Hup");
                          });
 
+// A signal that arrives while a modal dialog is up ends the dialog, then closes the main window.
+TEST(ShutdownCloser, RejectsTheModalDialogThenClosesTheWindow)
+{
+    QWidget window;
+    window.show();
+    orvane::qt::ShutdownCloser closer;
+    closer.setMainWindow(&window);
+    EXPECT_FALSE(closer.shutdownRequested());
+    QDialog dialog(&window);
+    QTimer::singleShot(0, &dialog, [] { ::raise(SIGTERM); });
+    QTimer guard; // a dialog nobody ends would hang the suite
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &dialog, [&] { dialog.done(42); });
+    guard.start(10000);
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_TRUE(closer.shutdownRequested());
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(InfoOption, OnlyAFirstHelpOrVersionIsAnswered)
+{
+    const auto answer = [](std::vector<std::string> args) {
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::testing::internal::CaptureStdout();
+        const std::optional<int> status =
+            orvane::qt::AnswerInfoOption(static_cast<int>(args.size()), argv.data(), "Prog", "Usage: Prog\n");
+        return std::pair(status, ::testing::internal::GetCapturedStdout());
+    };
+    EXPECT_EQ(answer({"Prog", "--help"}), std::pair(std::optional(0), std::string("Usage: Prog\n")));
+    EXPECT_EQ(answer({"Prog", "--version"}), std::pair(std::optional(0), std::string("Prog " ORVANE_VERSION "\n")));
+    for (const auto& other : std::vector<std::vector<std::string>>{
+             {"Prog"}, {"Prog", "-platform", "offscreen"}, {"Prog", "--helpx"}, {"Prog", "-x", "--help"}}) {
+        EXPECT_EQ(answer(other), std::pair(std::optional<int>(), std::string())) << other.size();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
