@@ -7,10 +7,11 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QSaveFile>
 
 #include "PlaybackWorker.h"
 #include "VideoFrame.h"
+#include "orvane/files/FileName.h"
+#include "orvane/files/WholeFile.h"
 #include "orvane/jpeg/FrameDecoder.h"
 
 namespace orvanevideo {
@@ -20,14 +21,13 @@ namespace {
 // Whole or not at all: a failed write leaves no half frame behind.
 bool writeFrame(const QString& path, const std::string& bytes, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.commit()) {
-        *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    try {
+        orvane::files::writeWholeFile(path.toStdString(), bytes);
+        return true;
+    } catch (const orvane::files::WriteError& failure) {
+        *error = QStringLiteral("Cannot write %1: %2").arg(path, QString::fromStdString(failure.reason()));
         return false;
     }
-    return true;
 }
 
 } // namespace
@@ -131,12 +131,8 @@ void TFrameActions::CopyPicture()
 
 QString TFrameActions::FileName(const QString& name, const QDateTime& time, const QString& suffix)
 {
-    QString safe = name;
-    for (QChar& c : safe) {
-        if (QStringLiteral("\\/:*?\"<>|").contains(c) || c.unicode() < 0x20)
-            c = u'_';
-    }
-    QString file = safe + u' ' + time.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    const std::string safe = orvane::files::safeFileName(name.toStdString(), "Frame");
+    QString file = QString::fromStdString(safe) + u' ' + time.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
     if (!suffix.isEmpty())
         file += u' ' + suffix;
     return file + QStringLiteral(".jpg");
