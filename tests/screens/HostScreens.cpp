@@ -24,6 +24,18 @@ orvane::com::UniqueVariant textOf(const QString& text)
     return orvane::com::UniqueVariant::fromText(text.toStdU16String());
 }
 
+// Clicks each cell of the 4 x 4 wall once; true as soon as one of them opened the login box.
+bool clickCellsUntilLoginBox(QWidget* grid)
+{
+    for (int cell = 0; cell < 16; ++cell) {
+        const QPoint centre((2 * (cell % 4) + 1) * grid->width() / 8, (2 * (cell / 4) + 1) * grid->height() / 8);
+        QTest::mouseClick(grid, Qt::LeftButton, {}, centre);
+        if (grid->findChild<QDialog*>(QStringLiteral("LiveVideoLoginDialog")) != nullptr)
+            return true;
+    }
+    return false;
+}
+
 void hostWindow(const Target& target)
 {
     using namespace orvane::com;
@@ -40,10 +52,11 @@ void hostWindow(const Target& target)
         combo->setCurrentIndex(index);
         QTest::mouseClick(open, Qt::LeftButton);
     }
-    // The demo site's server-room camera asks for its login, once.
+    // The demo site's server-room camera asks for a login: its cell says so, and a click on it
+    // opens the login box.
     QWidget* grid = form.control()->findChild<QWidget*>(QStringLiteral("LiveVideoAxWindow"));
     require(grid != nullptr, "the control's window");
-    waitFor([&] { return grid->findChild<QDialog*>(QStringLiteral("LiveVideoLoginDialog")) != nullptr; }, "login dialog");
+    waitFor([&] { return clickCellsUntilLoginBox(grid); }, "login dialog");
     auto* login = grid->findChild<QDialog*>(QStringLiteral("LiveVideoLoginDialog"));
     control<QLineEdit>(login, "UserEdit")->setText(QStringLiteral("operator"));
     control<QLineEdit>(login, "PasswordEdit")->setText(QStringLiteral("secret"));
@@ -61,8 +74,6 @@ void hostWindow(const Target& target)
     // An outage: a server of our own, stopped while the wall plays it.
     orvane::sim::SimProcess own;
     require(ax->SetServer(textOf(QString::fromStdString(own.host() + ":" + own.port())).get()) == S_OK, "own server");
-    waitFor([&] { return grid->findChild<QDialog*>(QStringLiteral("LiveVideoLoginDialog")) != nullptr; }, "login dialog");
-    grid->findChild<QDialog*>(QStringLiteral("LiveVideoLoginDialog"))->reject();
     QTest::qWait(3000);
     own.stop();
     QTest::qWait(4000);
