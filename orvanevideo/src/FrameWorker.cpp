@@ -79,6 +79,14 @@ void TFrameWorker::Reporter::showStatus(const std::string& text) const
     orvane::qt::runOnUiThreadAndWait(m_window, [&] { m_view->ShowStatusText(line); });
 }
 
+void TFrameWorker::Reporter::showConnecting() const
+{
+    try {
+        showStatus(kConnecting);
+    } catch (const std::exception&) {
+    }
+}
+
 void TFrameWorker::Reporter::showFrame(const QImage& picture, std::string& bytes, const std::string& status,
                                        std::int32_t frame) const
 {

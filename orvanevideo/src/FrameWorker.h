@@ -62,6 +62,9 @@ protected:
         QSize area() const { return m_area->load(); }
         // Blocking hand-overs; throw what the view throws, or Error when the window is gone.
         void showStatus(const std::string& text) const;
+        // A worker's first line, kConnecting. A window already going is no failure of the worker:
+        // its stop flag ends the loop that follows.
+        void showConnecting() const;
         // The picture, then `status` (so the "Done!" line comes with its frame). The view may swap
         // `bytes` for an older buffer, which the next answer then fills.
         void showFrame(const QImage& picture, std::string& bytes, const std::string& status,

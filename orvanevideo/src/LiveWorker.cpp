@@ -66,11 +66,7 @@ void TLiveWorker::Pipeline::fetch(orvane::qt::WorkerControl& control)
     const Running running;
     orvane::HttpClient http(settings);
     const orvane::qt::WorkerControl::Connection connection(control, http);
-    try {
-        reporter.showStatus(kConnecting);
-    } catch (const std::exception&) {
-        // The window is going; the stop flag ends the loop below.
-    }
+    reporter.showConnecting();
 
     orvane::ServerResponse response;
     Answer answer;
