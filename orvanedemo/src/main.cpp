@@ -1,6 +1,4 @@
 #include <QApplication>
-#include <QMessageBox>
-#include <memory>
 
 #include "UMainForm.h"
 #include "orvane/qt/InfoOptions.h"
@@ -28,21 +26,5 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("OrvaneDemo"));
     // Ended from outside (kill, logout, Ctrl+C), the program closes as if the user closed it, so
     // the capture window's scratch file goes too.
-    std::unique_ptr<orvane::qt::ShutdownCloser> shutdown;
-    QString shutdownError;
-    try {
-        shutdown = std::make_unique<orvane::qt::ShutdownCloser>();
-    } catch (const std::exception& e) {
-        shutdownError = QString::fromUtf8(e.what());
-    }
-    TMainForm mainForm;
-    if (shutdown) {
-        if (shutdown->shutdownRequested())
-            return 0;
-        shutdown->setMainWindow(&mainForm);
-    }
-    mainForm.show();
-    if (!shutdownError.isEmpty())
-        QMessageBox::warning(&mainForm, QStringLiteral("OrvaneDemo"), shutdownError);
-    return app.exec();
+    return orvane::qt::execClosingOnSignals<TMainForm>(app, QStringLiteral("OrvaneDemo"));
 }

@@ -1,6 +1,4 @@
 #include <QApplication>
-#include <QMessageBox>
-#include <memory>
 
 #include "UMainForm.h"
 #include "orvane/qt/InfoOptions.h"
@@ -24,22 +22,5 @@ int main(int argc, char* argv[])
         return *status;
     QApplication app(argc, argv);
     // Ended from outside (kill, logout, Ctrl+C), the program closes as if the user closed it.
-    std::unique_ptr<orvane::qt::ShutdownCloser> shutdown;
-    QString shutdownError;
-    try {
-        shutdown = std::make_unique<orvane::qt::ShutdownCloser>();
-    } catch (const std::exception& e) {
-        shutdownError = QString::fromUtf8(e.what());
-    }
-    // The main window is the only window made at start; the notice box shows before it opens.
-    orvanevideo::TMainForm form;
-    if (shutdown) {
-        if (shutdown->shutdownRequested())
-            return 0;
-        shutdown->setMainWindow(&form);
-    }
-    form.show();
-    if (!shutdownError.isEmpty())
-        QMessageBox::warning(&form, QStringLiteral("OrvaneVideo"), shutdownError);
-    return app.exec();
+    return orvane::qt::execClosingOnSignals<orvanevideo::TMainForm>(app, QStringLiteral("OrvaneVideo"));
 }

@@ -1,7 +1,12 @@
 #pragma once
+#include <QApplication>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+
+#include <exception>
+#include <memory>
 
 namespace orvane::qt {
 
@@ -33,5 +38,31 @@ private:
     QPointer<QWidget> m_window;
     bool m_requested = false;
 };
+
+// A window program's main(), from its application object on: makes the closer, then the main
+// window (whose constructor may show a modal notice first), shows it and runs the event loop.
+// Signals that cannot be caught are said in a box over the window, which still runs. Gives the
+// program's exit status.
+template <class MainWindow>
+int execClosingOnSignals(QApplication& app, const QString& programName)
+{
+    std::unique_ptr<ShutdownCloser> shutdown;
+    QString shutdownError;
+    try {
+        shutdown = std::make_unique<ShutdownCloser>();
+    } catch (const std::exception& e) {
+        shutdownError = QString::fromUtf8(e.what());
+    }
+    MainWindow window;
+    if (shutdown) {
+        if (shutdown->shutdownRequested())
+            return 0;
+        shutdown->setMainWindow(&window);
+    }
+    window.show();
+    if (!shutdownError.isEmpty())
+        QMessageBox::warning(&window, programName, shutdownError);
+    return app.exec();
+}
 
 } // namespace orvane::qt
