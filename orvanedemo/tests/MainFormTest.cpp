@@ -18,6 +18,7 @@
 
 #include <string_view>
 
+#include "orvane/qt/testing/ManualCheck.h"
 #include "ProxyTexts.h"
 #include "StartupNotice.h"
 #include "UCaptureForm.h"
@@ -335,14 +336,5 @@ TEST(Manual, NamesEveryActionAndItsKey)
         if (!actions.contains(action))
             actions << action;
     ASSERT_GE(actions.size(), 7);
-    for (const QAction* action : actions) {
-        if (action->text().isEmpty())
-            continue;
-        SCOPED_TRACE(action->text().toStdString());
-        EXPECT_TRUE(manual.contains(QStringLiteral("\"") + action->text() + u'"'));
-        const QString keys = action->shortcut().toString(QKeySequence::PortableText);
-        if (!keys.isEmpty()) {
-            EXPECT_TRUE(manual.contains(keys)) << keys.toStdString();
-        }
-    }
+    orvane::qt::testing::expectManualNamesActions(manual, actions);
 }

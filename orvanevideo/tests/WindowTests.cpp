@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "orvane/qt/testing/ManualCheck.h"
 #include "ArchiveDatePicker.h"
 #include "FrameActions.h"
 #include "TestJpeg.h"
@@ -740,16 +741,7 @@ TEST(Manual, NamesEveryActionAndItsKey)
     TMainForm main(false);
     QList<QAction*> actions = archive.findChildren<QAction*>() + live.findChildren<QAction*>() + main.findChildren<QAction*>();
     ASSERT_GE(actions.size(), 10);
-    for (const QAction* action : actions) {
-        if (action->text().isEmpty())
-            continue;
-        SCOPED_TRACE(action->text().toStdString());
-        EXPECT_TRUE(manual.contains(QStringLiteral("\"") + action->text() + u'"'));
-        const QString keys = action->shortcut().toString(QKeySequence::PortableText);
-        if (!keys.isEmpty()) {
-            EXPECT_TRUE(manual.contains(keys)) << keys.toStdString();
-        }
-    }
+    orvane::qt::testing::expectManualNamesActions(manual, actions);
 }
 
 TEST(LiveView, SavesTheFrameAsReceivedAndCopiesThePicture)
