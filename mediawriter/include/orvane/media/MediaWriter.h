@@ -75,6 +75,10 @@ class MediaWriter {
 public:
     // Makes the missing folders and the file. Throws MediaWriterError when the folder cannot be
     // written or the free space is already below the floor; nothing is left behind then.
+    // A recording never replaces a file: when the name is taken, the writer takes
+    // "<stem> (2)<ext>" (and on), and summary().file names the file it writes.
+    // The container's header waits for the first picture (it carries the picture size and the
+    // first frame's time); a file closed before any picture is empty, yet hashed and described.
     MediaWriter(std::filesystem::path file, RecordingInfo info, WriterLimits limits = {});
     // Closes the file as Stopped when nobody closed it.
     ~MediaWriter();

@@ -1,0 +1,30 @@
+#include "JpegSize.h"
+
+#include <turbojpeg.h>
+
+#include <climits>
+#include <memory>
+
+namespace orvane::media {
+
+std::optional<PictureSize> jpegPictureSize(std::string_view bytes)
+{
+    if (bytes.size() < 4 || bytes.size() > static_cast<std::size_t>(ULONG_MAX))
+        return std::nullopt;
+    const std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitDecompress(), &tjDestroy);
+    if (!handle)
+        return std::nullopt;
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    int colourspace = 0;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (tjDecompressHeader3(handle.get(), data, static_cast<unsigned long>(bytes.size()), &width, &height,
+                            &subsampling, &colourspace)
+            != 0
+        || width <= 0 || height <= 0)
+        return std::nullopt;
+    return PictureSize{width, height};
+}
+
+} // namespace orvane::media
