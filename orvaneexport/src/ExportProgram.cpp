@@ -37,9 +37,18 @@ std::vector<PlannedSource> plan(const ExportOptions& options, const std::vector<
                                                : orvane::files::toLocalWallClockMs(std::chrono::system_clock::now());
     std::vector<PlannedSource> planned;
     for (const std::string& wanted : options.Sources) {
-        const auto match = std::find_if(found.begin(), found.end(), [&](const orvane::FoundSource& source) {
+        // The display name (the path of descriptions) or the moniker; else the object's own
+        // description when no other source bears it.
+        auto match = std::find_if(found.begin(), found.end(), [&](const orvane::FoundSource& source) {
             return orvane::fromAnsi(source.Name) == wanted || orvane::fromAnsi(source.Moniker) == wanted;
         });
+        if (match == found.end()) {
+            const auto described = [&](const orvane::FoundSource& source) {
+                return orvane::fromAnsi(source.Description) == wanted;
+            };
+            if (std::count_if(found.begin(), found.end(), described) == 1)
+                match = std::find_if(found.begin(), found.end(), described);
+        }
         if (match == found.end()) {
             unknown.push_back(wanted);
             continue;
@@ -105,7 +114,7 @@ int RunExport(const std::vector<std::string>& arguments, const Console& console,
     std::vector<std::string> unknown;
     const std::vector<PlannedSource> sources = plan(options, found, unknown);
     for (const std::string& name : unknown)
-        write(console.err, "orvane-export: " + name + ": no such source on the server\n");
+        write(console.err, "orvane-export: " + name + ": no such source on the server (or more than one bears that description)\n");
 
     Board board;
     board.progress.resize(sources.size());
