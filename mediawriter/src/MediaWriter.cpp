@@ -95,7 +95,7 @@ public:
     {
         if (m_summary.closed)
             throw MediaWriterError("The recording " + m_summary.file.string() + " has ended");
-        const std::optional<PictureSize> size = jpegPictureSize(jpeg);
+        const std::optional<PictureSize> size = m_jpeg.size(jpeg);
         if (!size) {
             ++m_summary.rejectedFrames;
             return Added::NotJpeg;
@@ -256,6 +256,7 @@ private:
 
     RecordingInfo m_info;
     WriterLimits m_limits;
+    JpegHeaderReader m_jpeg;
     RecordingSummary m_summary;
     std::unique_ptr<MatroskaMuxer> m_muxer;
     std::optional<std::int64_t> m_lastPts;

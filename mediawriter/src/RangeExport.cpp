@@ -132,6 +132,7 @@ private:
         const std::string base = ArchiveFrameURL(m_server.Endpoint, m_source.moniker, segment.beginMs);
         ServerResponse answer;
         int rejectedInARow = 0;
+        JpegHeaderReader jpeg;
         for (std::int64_t skip = std::max<std::int64_t>(0, segment.firstSkip);
              !segment.lastSkip || skip <= *segment.lastSkip; ++skip) {
             switch (fetcher.fetch(base + std::to_string(skip), answer)) {
@@ -141,7 +142,7 @@ private:
             case Fetched::Failed: error = fetcher.lastError(); return EndReason::Failed;
             }
             // The writer counts such answers; a server that sends nothing else is not asked forever.
-            rejectedInARow = jpegPictureSize(answer.Body) ? 0 : rejectedInARow + 1;
+            rejectedInARow = jpeg.size(answer.Body) ? 0 : rejectedInARow + 1;
             const Clock::time_point taken =
                 files::fromLocalWallClockMs(segment.beginMs + skip * m_options.framePeriodMs);
             if (!mailbox.put({std::move(answer.Body), taken}))
