@@ -210,6 +210,22 @@ TEST_F(RangeExportTest, TransientFailureIsAskedFourTimesThenTheExportFails)
     EXPECT_EQ(asked, 4u) << log;
 }
 
+TEST_F(RangeExportTest, AnswersThatAreNoPicturesAreCountedAndEndTheSegmentWhenNothingElseComes)
+{
+    const orvane::SearchSettings server = serverOf(sim);
+    const orvane::ArchiveRange range = someRange(server, "arc-damaged");
+    const auto file = folder.path() / "damaged.mkv";
+    MediaWriter writer(file, infoFor("Archive damaged", Timing::RangeBeginPlusPeriod), noFloor());
+    RangeExport job(server, {"arc-damaged", "Archive damaged"}, {{range.BeginMs, 0, std::nullopt}});
+    const RecordingSummary summary = job.run(writer);
+    // "image/jpeg" answers whose header no decoder reads: none written, each counted, and the
+    // export does not ask the whole range for them.
+    EXPECT_EQ(summary.frames, 0);
+    EXPECT_EQ(summary.rejectedFrames, 25);
+    EXPECT_EQ(summary.reason, EndReason::ServerStopped);
+    EXPECT_EQ(nlohmann::json::parse(checks::readFile(file.string() + ".json"))["rejectedFrames"], 25);
+}
+
 TEST_F(RangeExportTest, LiveRecordingTakesDistinctPicturesForItsDuration)
 {
     const auto file = folder.path() / "live.mkv";
