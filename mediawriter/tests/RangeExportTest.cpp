@@ -246,3 +246,17 @@ TEST_F(RangeExportTest, LiveRecordingTakesDistinctPicturesForItsDuration)
     EXPECT_EQ(nlohmann::json::parse(checks::readFile(file.string() + ".json"))["timing"]["method"],
               "client clock on arrival");
 }
+
+TEST_F(RangeExportTest, LiveRecordingOfASourceWithoutPicturesEndsAsServerStopped)
+{
+    const auto file = folder.path() / "none.mkv";
+    MediaWriter writer(file, infoFor("Nothing", Timing::ClientClock), noFloor());
+    LiveRecordingOptions options;
+    options.retryPause = std::chrono::milliseconds(1);
+    LiveRecording job(serverOf(sim), {"no-such-camera", "Nothing"}, std::chrono::seconds(60), options);
+    const RecordingSummary summary = job.run(writer);
+    EXPECT_EQ(summary.reason, EndReason::ServerStopped);
+    EXPECT_NE(summary.errorText.find("404"), std::string::npos) << summary.errorText;
+    EXPECT_EQ(summary.frames, 0);
+    EXPECT_TRUE(checks::sha256sumAccepts(file));
+}
