@@ -9,14 +9,10 @@
 add_library(orvane_hardening INTERFACE)
 add_library(orvane::hardening ALIAS orvane_hardening)
 
-set(ORVANE_HARDENING_DEFAULT ON)
+option(ORVANE_HARDENING "Build with the hardening flags of Debian's dpkg-buildflags (never with sanitizers)" ON)
+set(orvane_harden ${ORVANE_HARDENING})
 if(NOT ORVANE_SANITIZE STREQUAL "" OR ORVANE_FUZZ)
-  set(ORVANE_HARDENING_DEFAULT OFF)
-endif()
-option(ORVANE_HARDENING "Build with the hardening flags of Debian's dpkg-buildflags" ${ORVANE_HARDENING_DEFAULT})
-if(ORVANE_HARDENING AND (NOT ORVANE_SANITIZE STREQUAL "" OR ORVANE_FUZZ))
-  message(FATAL_ERROR "ORVANE_HARDENING and the sanitizers exclude each other: fortified libc calls "
-                      "hide overflows from AddressSanitizer")
+  set(orvane_harden OFF)
 endif()
 
 # One kind of dpkg-buildflags' flags as a list, or nothing without dpkg-buildflags.
@@ -36,7 +32,7 @@ function(orvane_dpkg_buildflags var kind)
   set(${var} ${flags} PARENT_SCOPE)
 endfunction()
 
-if(ORVANE_HARDENING)
+if(orvane_harden)
   find_program(ORVANE_DPKG_BUILDFLAGS dpkg-buildflags)
   orvane_dpkg_buildflags(orvane_cppflags CPPFLAGS)
   orvane_dpkg_buildflags(orvane_cxxflags CXXFLAGS)
