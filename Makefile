@@ -34,7 +34,8 @@ build: configure
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)
 
-# build/orvane-clients_<version>_<arch>.deb
+# build/orvane-clients_<version>_<arch>.deb (the programs), liborvane-client-dev_... (the library
+# for developers) and orvane-sim_... (the simulated server)
 package: build
 	@cmake --build --preset $(PRESET) --target package
 

@@ -1,11 +1,17 @@
-# What `cmake --install` puts under the prefix, and so what the package holds:
-#   bin/                                the programs
-#   lib/orvane-clients/                 the COM-like runtime shared by LiveHost and its control
-#   lib/orvane-clients/controls/        the live-video control and its registration
-#   lib/<multiarch>/ (its cmake/OrvaneClient/ and pkgconfig/), include/orvane/   the client library
-#   share/applications/, share/icons/hicolor/scalable/apps/, share/metainfo/   menu entries
-#   share/man/man1/                     manual pages, compressed as Debian wants them
-#   share/doc/orvane-clients/           the READMEs (in their folders, so their links work)
+# What `cmake --install` puts under the prefix, by install component (and so by package,
+# cmake/Package.cmake):
+#   Runtime (orvane-clients, the programs)
+#     bin/                                the programs
+#     lib/orvane-clients/                 the COM-like runtime shared by LiveHost and its control
+#     lib/orvane-clients/controls/        the live-video control and its registration
+#     share/applications/, share/icons/hicolor/scalable/apps/, share/metainfo/   menu entries
+#     share/man/man1/                     manual pages, compressed as Debian wants them
+#     share/doc/orvane-clients/           the READMEs (in their folders, so their links work)
+#   Development (liborvane-client-dev, the client library for other programs)
+#     lib/<multiarch>/ (its cmake/OrvaneClient/ and pkgconfig/), include/orvane/
+#     share/doc/liborvane-client-dev/examples/   the example consumer
+#   Simulator (orvane-sim, the simulated server)
+#     bin/orvane-sim, share/man/man1/orvane-sim.1.gz, share/doc/orvane-sim/
 # Nothing installed refers back to the build tree: LiveHost finds its control and the runtime
 # through paths relative to itself ($ORIGIN), wherever the tree is unpacked.
 include(CMakePackageConfigHelpers)
@@ -19,10 +25,14 @@ set(ORVANE_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
 # One program into bin/, with its manual page (source path relative to the top folder) and, for
 # a window program, its menu entry, icon and AppStream metadata from packaging/ (named
-# org.orvane.<target>.*).
+# org.orvane.<target>.*). Everything goes to the install component COMPONENT, Runtime unless
+# told.
 function(orvane_install_program target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "MENU_ENTRY" "MANPAGE" "")
-  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "MENU_ENTRY" "MANPAGE;COMPONENT" "")
+  if(NOT arg_COMPONENT)
+    set(arg_COMPONENT Runtime)
+  endif()
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${arg_COMPONENT})
   if(arg_MANPAGE)
     get_filename_component(page ${arg_MANPAGE} NAME)
     set(copy ${CMAKE_BINARY_DIR}/man/${page})
@@ -32,23 +42,23 @@ function(orvane_install_program target)
       DEPENDS ${PROJECT_SOURCE_DIR}/${arg_MANPAGE}
       VERBATIM)
     add_custom_target(manpage_${page} ALL DEPENDS ${copy}.gz)
-    install(FILES ${copy}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+    install(FILES ${copy}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${arg_COMPONENT})
   endif()
   if(arg_MENU_ENTRY)
     set(id ${ORVANE_APP_ID_PREFIX}.${target})
     install(FILES ${ORVANE_PACKAGING_DIR}/${id}.desktop
-      DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT Runtime)
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT ${arg_COMPONENT})
     install(FILES ${ORVANE_PACKAGING_DIR}/icons/${id}.svg
-      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT Runtime)
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT ${arg_COMPONENT})
     configure_file(${ORVANE_PACKAGING_DIR}/${id}.metainfo.xml.in
       ${CMAKE_BINARY_DIR}/metainfo/${id}.metainfo.xml @ONLY)
     install(FILES ${CMAKE_BINARY_DIR}/metainfo/${id}.metainfo.xml
-      DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT Runtime)
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT ${arg_COMPONENT})
   endif()
 endfunction()
 
 orvane_install_program(StateFlip MANPAGE stateflip/StateFlip.1)
-orvane_install_program(orvane-sim MANPAGE orvanesim/orvane-sim.1)
+orvane_install_program(orvane-sim MANPAGE orvanesim/orvane-sim.1 COMPONENT Simulator)
 orvane_install_program(OrvaneDemo MANPAGE orvanedemo/OrvaneDemo.1 MENU_ENTRY)
 orvane_install_program(OrvaneVideo MANPAGE orvanevideo/OrvaneVideo.1 MENU_ENTRY)
 orvane_install_program(LiveHost MANPAGE livehost/LiveHost.1 MENU_ENTRY)
@@ -67,15 +77,28 @@ install(FILES ${orvane_registration} DESTINATION ${ORVANE_CONTROLS_SUBDIR} COMPO
 
 # Documentation.
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
-foreach(dir orvanedemo orvanevideo livewall orvanesim)
+foreach(dir orvanedemo orvanevideo livewall)
   install(FILES ${dir}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/${dir} COMPONENT Runtime)
 endforeach()
+install(FILES orvanesim/README.md DESTINATION ${ORVANE_SIM_DOCDIR} COMPONENT Simulator)
+# The example consumer, as it is in the source tree: it builds against the installed library.
+install(DIRECTORY examples/objecttree DESTINATION ${ORVANE_DEV_DOCDIR}/examples COMPONENT Development)
 
 # The client library for other programs: find_package(OrvaneClient) gives OrvaneClient::common;
 # pkg-config knows it as orvane-client. Both find everything relative to where they lie.
 set(ORVANE_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/OrvaneClient)
 install(TARGETS orvane_common EXPORT OrvaneClientTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+# CMake strips programs and shared objects only; `cmake --install --strip` (and so the package)
+# strips the archive as Debian's own packages are, of its debug information, which is most of
+# its size.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug --remove-section=.comment --remove-section=.note
+      --enable-deterministic-archives
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:orvane_common>\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()" COMPONENT Development)
 install(DIRECTORY common/include/orvane DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development
   FILES_MATCHING PATTERN "*.h")
 install(EXPORT OrvaneClientTargets NAMESPACE OrvaneClient:: DESTINATION ${ORVANE_CMAKE_PACKAGE_DIR}

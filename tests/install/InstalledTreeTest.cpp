@@ -321,11 +321,11 @@ TEST_F(InstalledTree, OrvaneDemoCapturesXmlWhereItsFolderCannotBeWrittenAndClean
         EXPECT_NE(entry.path().filename(), "_Temp.xml") << entry.path();
 }
 
-// The example consumer, built against the installed library by CMake and by pkg-config, lists
-// the demo site's sources with their states.
+// The example consumer, as installed with the library's documentation, built against the installed
+// library by CMake and by pkg-config, lists the demo site's sources with their states.
 TEST_F(InstalledTree, ExampleConsumerBuildsAndListsTheSources)
 {
-    const fs::path source = EXAMPLE_SOURCE;
+    const fs::path source = gTree / EXAMPLE_DOCDIR;
     const fs::path cmakeBuild = gScratch / "example-cmake";
     const fs::path pkgConfigBuild = gScratch / "example-pkgconfig";
     fs::remove_all(cmakeBuild);
