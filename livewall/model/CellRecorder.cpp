@@ -48,8 +48,10 @@ bool CellRecorder::take(std::string_view jpeg, orvane::media::Clock::time_point 
         const bool moved = m_writing.Folder != m_target.Folder || m_writing.DisplayName != m_target.DisplayName
                            || m_writing.Moniker != m_target.Moniker || m_writing.Server != m_target.Server
                            || m_writing.Turn != m_target.Turn;
-        if (!m_target.On || moved || fileIsDue(m_openedAt, now, m_target.FileLength))
+        if (!m_target.On)
             end(orvane::media::EndReason::Stopped);
+        else if (moved || fileIsDue(m_openedAt, now, m_target.FileLength))
+            endBehind();
     }
     if (!m_writer && m_target.On && m_version != m_failedVersion && !open(arrived, now))
         return m_status != before;
@@ -119,9 +121,21 @@ void CellRecorder::end(orvane::media::EndReason reason)
     m_status.Length = std::chrono::milliseconds(0);
 }
 
+void CellRecorder::endBehind()
+{
+    // At most one file closing: the one before has had a whole file's length to end.
+    m_closing.reset();
+    std::shared_ptr<orvane::media::MediaWriter> writer(std::move(m_writer));
+    m_closing = std::make_unique<orvane::qt::CompanionThread>([writer] { writer->close(orvane::media::EndReason::Stopped); });
+    m_names->release(m_claimed);
+    m_status.Writing = false;
+    m_status.Length = std::chrono::milliseconds(0);
+}
+
 void CellRecorder::close()
 {
     end(orvane::media::EndReason::Stopped);
+    m_closing.reset();
 }
 
 } // namespace livevideo

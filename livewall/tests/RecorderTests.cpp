@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "CellRecorder.h"
 #include "RecordingFiles.h"
@@ -101,6 +102,14 @@ protected:
         return recorder.take(checks::makeTestJpeg(i, 64, 48), start + std::chrono::seconds(i),
                              steadyStart + std::chrono::seconds(i));
     }
+    // A file that gave way to the next closes on a thread of its own: waited for, with a bound.
+    bool closesWell(const fs::path& file) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!fs::exists(file.string() + ".json") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        return closedWell(file);
+    }
     bool closedWell(const fs::path& file) const
     {
         return fs::exists(file.string() + ".json") && checks::sha256sumAccepts(file)
@@ -138,7 +147,7 @@ TEST_F(Recorder, BeginsNewFilesByLengthAndTurn)
     const fs::path second = recorder.status().File;
     EXPECT_NE(second, first);
     EXPECT_EQ(recorder.status().Length, 0s);
-    ASSERT_TRUE(closedWell(first));
+    ASSERT_TRUE(closesWell(first));
     EXPECT_EQ(checks::videoPacketCount(first), 2);
 
     RecordTarget again = on(folder);
@@ -146,7 +155,7 @@ TEST_F(Recorder, BeginsNewFilesByLengthAndTurn)
     order->set(again);
     feed(61);
     EXPECT_NE(recorder.status().File, second);
-    ASSERT_TRUE(closedWell(second));
+    ASSERT_TRUE(closesWell(second));
     EXPECT_EQ(checks::videoPacketCount(second), 1);
     const fs::path third = recorder.status().File;
     recorder.close();
