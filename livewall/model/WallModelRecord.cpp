@@ -108,7 +108,8 @@ void WallModel::updateRecordTargets()
 void WallModel::takeRecordStatus(int window, const RecordStatus& status)
 {
     Cell& c = cellAt(window);
-    c.Writing = status.Writing;
+    // A report written before the worker saw recording turned off says nothing of now.
+    c.Writing = status.Writing && c.Record;
     c.RecordLength = status.Length;
     if (!status.File.empty())
         c.RecordFile = QFile::decodeName(QByteArray::fromStdString(status.File.string()));
