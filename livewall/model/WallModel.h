@@ -131,7 +131,8 @@ public:
     QString stateText(int window, SteadyTime now) const;
     // The failure a cell shows over its picture, and why its recording stopped by itself.
     QString problemText(int window, SteadyTime now) const;
-    // "REC" and the running length of the file while the window records; empty otherwise.
+    // "REC" and the running length of the file while the window records, "REC" while it waits
+    // for its first frame, "REC stopped" when recording stopped by itself; empty otherwise.
     QString recordText(int window) const;
     std::uint64_t framesShown() const { return m_framesShown; }
 

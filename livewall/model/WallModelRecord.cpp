@@ -133,7 +133,10 @@ QString WallModel::recordText(int window) const
     const Cell& c = cell(window);
     if (c.Writing)
         return QStringLiteral("REC ") + lengthText(c.RecordLength);
-    return c.Record ? QStringLiteral("REC") : QString();
+    if (c.Record)
+        return QStringLiteral("REC");
+    // Stopped by itself: the reason is over the picture.
+    return c.RecordProblem.isEmpty() ? QString() : QStringLiteral("REC stopped");
 }
 
 } // namespace livevideo

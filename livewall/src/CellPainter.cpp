@@ -51,7 +51,7 @@ void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look
     const QSize device = strip.size() * painter.device()->devicePixelRatio();
     if (cache.Image.size() != device || cache.Name != look.Name || cache.State != look.State
         || cache.Tone != look.StateTone || cache.Window != look.Window || cache.Record != look.Record
-        || cache.RecordWriting != look.RecordWriting) {
+        || cache.RecordState != look.RecordState) {
         cache.Image = QImage(device, QImage::Format_ARGB32_Premultiplied);
         cache.Image.setDevicePixelRatio(painter.device()->devicePixelRatio());
         cache.Image.fill(QColor(0, 0, 0, 170));
@@ -70,7 +70,9 @@ void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look
         left.setLeft(left.left() + metrics.horizontalAdvance(number));
         if (!look.Record.isEmpty()) {
             const int recordWidth = std::min(metrics.horizontalAdvance(look.Record) + 4, std::max(0, left.width()));
-            p.setPen(look.RecordWriting ? QColor(255, 40, 40) : QColor(170, 170, 170));
+            p.setPen(look.RecordState == CellLook::RecordTone::Writing   ? QColor(255, 40, 40)
+                     : look.RecordState == CellLook::RecordTone::Stopped ? toneColour(CellLook::Tone::Stale)
+                                                                         : QColor(170, 170, 170));
             p.drawText(left, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(look.Record, Qt::ElideRight, recordWidth));
             left.setLeft(left.left() + recordWidth + 4);
             p.setPen(Qt::white);
@@ -81,7 +83,7 @@ void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look
         cache.State = look.State;
         cache.Tone = look.StateTone;
         cache.Record = look.Record;
-        cache.RecordWriting = look.RecordWriting;
+        cache.RecordState = look.RecordState;
         cache.Window = look.Window;
     }
     painter.drawImage(strip.topLeft(), cache.Image);

@@ -13,7 +13,8 @@ struct CellLook {
     QString State;   // one or two words at the strip's right end
     enum class Tone { Quiet, Live, Waiting, Stale, Failed } StateTone = Tone::Quiet;
     QString Record;  // "REC" and the file's running length while it records; empty when it does not
-    bool RecordWriting = false; // red while a file is written; grey while it waits for frames
+    // Red while a file is written, amber when recording stopped by itself, grey while it waits.
+    enum class RecordTone { Waiting, Writing, Stopped } RecordState = RecordTone::Waiting;
     QString Problem; // a failure, in full, over the picture; empty when there is none
     bool Selected = false;
     bool Stale = false;  // the picture is old: dimmed and marked with StaleMark
@@ -28,7 +29,7 @@ struct StripCache {
     QString State;
     CellLook::Tone Tone = CellLook::Tone::Quiet;
     QString Record;
-    bool RecordWriting = false;
+    CellLook::RecordTone RecordState = CellLook::RecordTone::Waiting;
     int Window = 0;
 };
 

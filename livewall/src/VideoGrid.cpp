@@ -170,7 +170,9 @@ void VideoGrid::paintEvent(QPaintEvent* event)
                          : c.Phase == CellPhase::Stopped  ? CellLook::Tone::Quiet
                                                           : CellLook::Tone::Waiting;
         look.Record = m_model.recordText(window);
-        look.RecordWriting = c.Writing;
+        look.RecordState = c.Writing      ? CellLook::RecordTone::Writing
+                           : c.Record       ? CellLook::RecordTone::Waiting
+                                            : CellLook::RecordTone::Stopped;
         look.Problem = drawn.Problem;
         look.Selected = window == m_model.settings().SelectedWindow;
         look.Stale = drawn.Stale;

@@ -183,6 +183,7 @@ TEST_F(Recording, UnwritableFolderShowsWhyAndLosesNothing)
     const QString problem = model.problemText(1, std::chrono::steady_clock::now());
     EXPECT_TRUE(problem.startsWith(QStringLiteral("Recording stopped: "))) << problem.toStdString();
     EXPECT_TRUE(problem.contains(blocker)) << problem.toStdString();
+    EXPECT_EQ(model.recordText(1), QStringLiteral("REC stopped"));
 
     const auto frames = model.cell(1).Frames;
     ASSERT_TRUE(waitFor([&] { return model.cell(1).Frames >= frames + 5; }));
