@@ -3,7 +3,8 @@
 //       The live-video control made through the class registry as LiveHost makes it (its window
 //       617 x 493), its cells given by the settings file SETTINGS; offscreen. Prints
 //       "fps=<frames shown a second> latency_ms=<UI thread's worst stall> cpu_per_frame=<s>
-//       control=WxH cell=WxH". With "maximised" it first double-clicks the centre of cell 1 and
+//       control=WxH cell=WxH recording=<windows writing a file>". A settings file with Record=1
+//       has every cell record; the measurement then begins once every playing cell writes. With "maximised" it first double-clicks the centre of cell 1 and
 //       measures the maximised cell; a control without a maximised cell prints
 //       "maximised=unavailable" instead and exits with 0.
 //   live_wall_bench floor URL THREADS SECONDS W H [PERIOD_MS]
@@ -120,6 +121,15 @@ int wall(const QString& settings, double seconds, bool maximised)
                      static_cast<unsigned long long>(framesShown(window)));
         return 1;
     }
+    // A wall that records is measured once every playing cell writes its file.
+    const QVariantList playing = window->property("playingWindows").toList();
+    const auto recording = [&] { return window->property("recordingWindows").toList().size(); };
+    if (window->property("recordingWindows").isValid() && recording() > 0
+        && !QTest::qWaitFor([&] { return recording() == playing.size(); }, 10000)) {
+        std::fprintf(stderr, "live_wall_bench: %lld of %lld cells record\n", static_cast<long long>(recording()),
+                     static_cast<long long>(playing.size()));
+        return 1;
+    }
     if (maximised) {
         QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier,
                            QPoint(size.width() / (2 * kColumns), size.height() / (2 * kColumns)));
@@ -144,10 +154,10 @@ int wall(const QString& settings, double seconds, bool maximised)
     const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const double cpu = static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
     const std::uint64_t shown = framesShown(window) - before;
-    std::printf("fps=%.2f latency_ms=%.2f cpu_per_frame=%.6f control=%dx%d cell=%dx%d\n",
+    std::printf("fps=%.2f latency_ms=%.2f cpu_per_frame=%.6f control=%dx%d cell=%dx%d recording=%lld\n",
                 static_cast<double>(shown) / elapsed, latencyMs, shown ? cpu / static_cast<double>(shown) : 0.0,
                 size.width(), size.height(), maximised ? size.width() : cell.width(),
-                maximised ? size.height() : cell.height());
+                maximised ? size.height() : cell.height(), static_cast<long long>(recording()));
     return 0;
 }
 

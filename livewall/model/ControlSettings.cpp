@@ -1,7 +1,9 @@
 #include "ControlSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QHash>
 #include <QStringList>
 
@@ -47,7 +49,8 @@ bool isOwnKey(const QString& section, const QString& key)
 {
     static const QStringList kServerKeys{QStringLiteral("Host"), QStringLiteral("Port")};
     static const QStringList kWindowsKeys{QStringLiteral("Selected"), QStringLiteral("Playing"),
-                                          QStringLiteral("Record"),   QStringLiteral("MotionDetector"),
+                                          QStringLiteral("Record"),   QStringLiteral("RecordFolder"),
+                                          QStringLiteral("RecordMinutes"), QStringLiteral("MotionDetector"),
                                           QStringLiteral("Layout"),   QStringLiteral("Maximised")};
     if (section == QLatin1String("Server"))
         return kServerKeys.contains(key);
@@ -89,6 +92,14 @@ int sectionRank(const QString& section)
 }
 
 } // namespace
+
+QString recordFolderOf(const ControlSettings& settings)
+{
+    if (!settings.RecordFolder.isEmpty())
+        return settings.RecordFolder;
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    return videos.isEmpty() ? QDir::home().filePath(QStringLiteral("Videos")) : videos;
+}
 
 std::optional<std::pair<QString, QString>> parseServerAddress(const QString& text)
 {
@@ -164,14 +175,19 @@ void writeSettingsFile(const ControlSettings& settings, const QString& path)
 
     foreignLines(QString());
     ownSection("Server", QStringLiteral("Host=%1\nPort=%2\n").arg(settings.Host, settings.Port));
-    ownSection("Windows", QStringLiteral("Selected=%1\nPlaying=%2\nRecord=%3\nMotionDetector=%4\nLayout=%5\n"
-                                         "Maximised=%6\n")
-                              .arg(settings.SelectedWindow)
-                              .arg(windowList(settings.PlayingWindows))
-                              .arg(settings.Record ? 1 : 0)
-                              .arg(settings.MotionDetector ? 1 : 0)
-                              .arg(layout)
-                              .arg(settings.Maximised ? 1 : 0));
+    // An empty RecordFolder is written too: it tells whoever edits the file that the key exists,
+    // and a file carried to another user's account then records into that user's videos folder.
+    // Joined, not arg()-chained: a folder may hold "%1".
+    ownSection("Windows", QStringLiteral("Selected=%1\nPlaying=%2\nRecord=%3\n")
+                                  .arg(settings.SelectedWindow)
+                                  .arg(windowList(settings.PlayingWindows))
+                                  .arg(settings.Record ? 1 : 0)
+                              + QStringLiteral("RecordFolder=") + settings.RecordFolder
+                              + QStringLiteral("\nRecordMinutes=%1\nMotionDetector=%2\nLayout=%3\nMaximised=%4\n")
+                                    .arg(settings.RecordMinutes)
+                                    .arg(settings.MotionDetector ? 1 : 0)
+                                    .arg(layout)
+                                    .arg(settings.Maximised ? 1 : 0));
     QString sources;
     for (int i = 0; i < kWindowCount; ++i) {
         // Percent-encoded so any moniker (line breaks, '=', ';') survives the INI form.
@@ -284,6 +300,14 @@ ControlSettings readSettingsFile(const QString& path)
         s.PlayingWindows.insert(n);
     }
     s.Record = readBool(value("Windows/Record", QStringLiteral("0")), "Windows/Record", path);
+    s.RecordFolder = value("Windows/RecordFolder", QString());
+    if (!s.RecordFolder.isEmpty() && !QDir::isAbsolutePath(s.RecordFolder))
+        fail(QStringLiteral("Bad value '%1' of Windows/RecordFolder in %2: the folder must be an absolute path")
+                 .arg(s.RecordFolder.left(80), path));
+    const QString minutes = value("Windows/RecordMinutes", QString::number(s.RecordMinutes));
+    s.RecordMinutes = minutes.toInt(&ok);
+    if (!ok || s.RecordMinutes < 1 || s.RecordMinutes > kMaxRecordMinutes)
+        fail(QStringLiteral("Bad value '%1' of Windows/RecordMinutes in %2").arg(minutes.left(40), path));
     s.MotionDetector =
         readBool(value("Windows/MotionDetector", QStringLiteral("0")), "Windows/MotionDetector", path);
     const QString layout = value("Windows/Layout", layoutText(s.Layout));

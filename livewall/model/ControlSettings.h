@@ -33,7 +33,12 @@ struct ControlSettings {
     std::array<QString, kWindowCount> Sources;
     int SelectedWindow = 0; // 1..16, 0 for none
     std::set<int> PlayingWindows;
+    // Recording as the operator last turned it on or off; on load, every playing window records.
     bool Record = false;
+    // Where recordings go (an absolute path); empty: the user's videos folder.
+    QString RecordFolder;
+    // A recording starts a new file after this many minutes.
+    int RecordMinutes = 15;
     bool MotionDetector = false;
     int Layout = 16; // one of kLayouts
     bool Maximised = false;
@@ -42,6 +47,11 @@ struct ControlSettings {
 
     friend bool operator==(const ControlSettings&, const ControlSettings&) = default;
 };
+
+inline constexpr int kMaxRecordMinutes = 24 * 60;
+
+// The folder recordings go to: the settings' own, or the user's videos folder.
+QString recordFolderOf(const ControlSettings& settings);
 
 // "host:port" or "host"; the port, when given, must be 1..65535. Nothing when malformed.
 std::optional<std::pair<QString, QString>> parseServerAddress(const QString& text);

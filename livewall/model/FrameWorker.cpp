@@ -1,8 +1,10 @@
 #include "FrameWorker.h"
 
 #include <exception>
+#include <string_view>
 #include <utility>
 
+#include "CellRecorder.h"
 #include "orvane/ContentType.h"
 #include "orvane/Error.h"
 #include "orvane/Escape.h"
@@ -52,6 +54,8 @@ struct FrameWorker::Loop {
     std::shared_ptr<FrameSlot> slot;
     std::shared_ptr<const orvane::qt::SharedSize> area;
     std::shared_ptr<const std::atomic<bool>> shown;
+    std::shared_ptr<const RecordOrder> record;
+    std::shared_ptr<RecordingNames> names;
     orvane::jpeg::FrameDecoder decoder;
     RetryDelay delay;
 
@@ -76,7 +80,8 @@ struct FrameWorker::Loop {
 };
 
 FrameWorker::FrameWorker(FrameSource source, QObject* receiver, Deliver deliver,
-                         std::shared_ptr<const orvane::qt::SharedSize> area, std::shared_ptr<const std::atomic<bool>> shown)
+                         std::shared_ptr<const orvane::qt::SharedSize> area, std::shared_ptr<const std::atomic<bool>> shown,
+                         std::shared_ptr<const RecordOrder> record, std::shared_ptr<RecordingNames> names)
 {
     auto loop = std::make_shared<Loop>();
     loop->source = std::move(source);
@@ -85,6 +90,8 @@ FrameWorker::FrameWorker(FrameSource source, QObject* receiver, Deliver deliver,
     loop->slot = m_slot;
     loop->area = std::move(area);
     loop->shown = std::move(shown);
+    loop->record = std::move(record);
+    loop->names = std::move(names);
     setBody([loop](orvane::qt::WorkerControl& control) { loop->run(control); });
     start();
 }
@@ -100,9 +107,21 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
         connection.reset();
         client.reset();
     };
+    // Made and ended on this thread: closing a file (its hash, its description) is work for it,
+    // not for whoever frees the worker.
+    CellRecorder recorder(record, names);
+    const auto postRecord = [&] {
+        post([&](FrameSlot& s) {
+            s.Record = recorder.status();
+            s.RecordChanged = true;
+        });
+    };
     while (!control.stopRequested()) {
-        // A cell out of sight costs nothing: no request until it is shown again.
-        control.waitUntil([this] { return shown->load(); });
+        // A recording turned off ends its file before the worker waits.
+        if (recorder.follow())
+            postRecord();
+        // A cell out of sight costs nothing unless it records: no request until it is shown again.
+        control.waitUntil([this] { return shown->load() || record->wanted(); });
         if (control.stopRequested())
             break;
         const auto cycleStart = std::chrono::steady_clock::now();
@@ -116,8 +135,21 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
                 connection = std::make_unique<orvane::qt::WorkerControl::Connection>(control, *client);
             }
             client->Get(url, response);
+            const auto arrived = orvane::media::Clock::now();
             if (!orvane::IsJpegResponse(response.ContentType))
                 throw Refused("ContentType = " + response.ContentType.substr(0, 80));
+            // Recorded as received, before decoding: the file keeps what the server sent.
+            const bool recordChanged = recorder.take(response.Body, arrived, std::chrono::steady_clock::now());
+            if (!shown->load()) {
+                // Out of sight: recorded only, neither decoded nor shown.
+                delay.reset();
+                if (recordChanged)
+                    postRecord();
+                const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - cycleStart);
+                if (spent < kFramePeriod)
+                    control.pause(kFramePeriod - spent);
+                continue;
+            }
             // Decoded here, at the size the cell shows it: the UI thread only draws it.
             QImage frame;
             try {
@@ -139,6 +171,10 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
                 s.Received = receivedSteady;
                 s.HasFrame = true;
                 s.Failed = false;
+                if (recordChanged) {
+                    s.Record = recorder.status();
+                    s.RecordChanged = true;
+                }
             });
             const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - cycleStart);
             if (spent < kFramePeriod)
@@ -160,6 +196,7 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
         }
     }
     dropClient();
+    recorder.close();
 }
 
 } // namespace livevideo

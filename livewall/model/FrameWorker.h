@@ -11,6 +11,8 @@
 #include <mutex>
 #include <string>
 
+#include "RecordOrder.h"
+#include "RecordingFiles.h"
 #include "Retry.h"
 #include "orvane/qt/SharedSize.h"
 #include "orvane/qt/Worker.h"
@@ -31,6 +33,8 @@ struct FrameSlot {
     QString Message;
     Failure Kind = Failure::Transient;
     std::chrono::milliseconds RetryIn{0};
+    bool RecordChanged = false; // Record holds a new status of the cell's recording
+    RecordStatus Record;
     bool Pending = false;
 };
 
@@ -45,7 +49,10 @@ struct FrameSource {
 
 // One thread that pulls live JPEG frames of one source for one cell until it is stopped, and
 // decodes each for the size the cell shows it at (`area`, kept up to date by the cell). While
-// `shown` is false (the cell is out of sight) it makes no request. Failures are retried after
+// `record` asks for it, each frame as received also goes into the cell's recording, on this
+// thread, timed by this computer's clock on arrival; the file is closed when the worker ends.
+// While `shown` is false (the cell is out of sight) it decodes nothing, and makes no request
+// unless it records. Failures are retried after
 // the waits of RetryDelay; a frame that does not decode is this source's passing failure, not
 // the server's. It owns its HTTP client; it never touches a widget: results go to
 // `receiver`'s thread by queued calls of `deliver`. It starts on construction; the destructor
@@ -58,7 +65,8 @@ public:
     using Deliver = std::function<void(const std::shared_ptr<FrameSlot>&)>;
 
     FrameWorker(FrameSource source, QObject* receiver, Deliver deliver,
-                std::shared_ptr<const orvane::qt::SharedSize> area, std::shared_ptr<const std::atomic<bool>> shown);
+                std::shared_ptr<const orvane::qt::SharedSize> area, std::shared_ptr<const std::atomic<bool>> shown,
+                std::shared_ptr<const RecordOrder> record, std::shared_ptr<RecordingNames> names);
 
     // Tells this worker's hand-overs from those of an earlier worker of the same cell.
     const std::shared_ptr<FrameSlot>& slot() const { return m_slot; }

@@ -1,6 +1,7 @@
 #include "WallModel.h"
 
 #include <algorithm>
+#include <ctime>
 #include <stdexcept>
 
 #include "FrameWorker.h"
@@ -19,6 +20,10 @@ constexpr int kSweepMs = 250;
 
 WallModel::WallModel(QObject* parent) : QObject(parent)
 {
+    // Recording workers read the local time to name their files. Setting up the time zone here,
+    // before any worker runs, leaves them only reading it: glibc's set-up frees and copies the
+    // zone's name, which no two threads should do at once.
+    tzset();
     m_sweep.setInterval(kSweepMs);
     connect(&m_sweep, &QTimer::timeout, this, &WallModel::sweepRetired);
     publishVisibility();
@@ -79,6 +84,8 @@ void WallModel::syncWorker(int window)
     const bool playing = m_settings.PlayingWindows.count(window) != 0;
     const QString source = playing ? sourceOf(window) : QString();
     if (source.isEmpty()) {
+        if (slot.Worker)
+            retireRecordOrder(window);
         letGo(std::move(slot.Worker));
         slot.Key = {};
         const CellPhase next = nextPhase(c.Phase, playing ? CellEvent::Wait : CellEvent::Stop);
@@ -93,12 +100,18 @@ void WallModel::syncWorker(int window)
         key.User = login->User;
         key.Password = login->Password;
     }
-    if (slot.Worker && slot.Key == key)
+    if (slot.Worker && slot.Key == key) {
+        updateRecordTarget(window);
         return; // it runs as it should
+    }
+    if (slot.Worker)
+        retireRecordOrder(window);
     letGo(std::move(slot.Worker));
     if (slot.Key.Host != key.Host || slot.Key.Port != key.Port || slot.Key.Source != key.Source)
         clearPicture(window); // another source's picture; a new login keeps it
     slot.Key = key;
+    // The new worker knows what to record before its first frame.
+    updateRecordTarget(window);
     FrameSource from;
     from.Host = orvane::qt::toAnsi(key.Host);
     from.Port = orvane::qt::toAnsi(key.Port);
@@ -107,7 +120,7 @@ void WallModel::syncWorker(int window)
     from.Password = key.Password;
     slot.Worker = std::make_unique<FrameWorker>(
         std::move(from), this, [this, window](const std::shared_ptr<FrameSlot>& s) { takeDelivery(window, s); },
-        slot.Area, slot.Shown);
+        slot.Area, slot.Shown, slot.Record, m_recordingNames);
     ++c.Starts;
     ++m_workerStarts;
     c.Phase = nextPhase(c.Phase, CellEvent::Start);
@@ -134,7 +147,10 @@ void WallModel::letGo(std::unique_ptr<orvane::qt::Worker> worker)
 
 void WallModel::letGoAllCells()
 {
-    for (Slot& slot : m_slots) {
+    for (int w = 1; w <= kWindowCount; ++w) {
+        Slot& slot = m_slots[index(w)];
+        if (slot.Worker)
+            retireRecordOrder(w);
         letGo(std::move(slot.Worker));
         slot.Key = {};
     }
@@ -185,6 +201,7 @@ void WallModel::takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot)
     const Failure kindBefore = c.Kind;
     bool framed = false;
     bool failed = false;
+    std::optional<RecordStatus> record;
     {
         std::lock_guard lock(slot->Mutex);
         slot->Pending = false;
@@ -202,6 +219,11 @@ void WallModel::takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot)
             ++m_framesShown;
             framed = true;
         }
+        if (slot->RecordChanged) {
+            record = std::move(slot->Record);
+            slot->Record = RecordStatus();
+            slot->RecordChanged = false;
+        }
         if (slot->Failed) {
             c.Phase = nextPhase(c.Phase, CellEvent::Fail);
             c.Message = slot->Message;
@@ -211,6 +233,8 @@ void WallModel::takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot)
             failed = true;
         }
     }
+    if (record)
+        takeRecordStatus(window, *record);
     emit cellChanged(window);
     if (failed) {
         // Only a server out of reach is an outage; one source's trouble is its cell's alone.
@@ -277,6 +301,7 @@ void WallModel::takeCatalog(const CatalogResult& result)
             m_catalogNeedsLogin = true;
             noteLoginRefusal(m_catalogUser);
         }
+        updateRecordTargets(); // recorded under their monikers while no list names them
         emit wallChanged();
         return;
     }
@@ -320,7 +345,13 @@ void WallModel::applySettings(const ControlSettings& settings)
     m_catalogProblem.clear();
     for (int w = 1; w <= kWindowCount; ++w) {
         clearPicture(w);
-        cellAt(w).Assigned.clear();
+        Cell& c = cellAt(w);
+        c.Assigned.clear();
+        // Record=1 in the settings records every window they say is playing.
+        c.Record = m_settings.Record && m_settings.PlayingWindows.count(w) != 0;
+        c.Writing = false;
+        c.RecordLength = {};
+        c.RecordProblem.clear();
     }
     m_grid.Layout = m_settings.Layout;
     m_grid.PageStart = m_grid.pageOf(m_settings.SelectedWindow ? m_settings.SelectedWindow : 1);
@@ -347,6 +378,11 @@ void WallModel::openWindow(int window)
 
 void WallModel::closeWindow(int window)
 {
+    // A stopped window records no more: its file is closed as its worker ends.
+    Cell& c = cellAt(window);
+    c.Record = false;
+    c.Writing = false;
+    c.RecordProblem.clear();
     m_settings.PlayingWindows.erase(window);
     syncWorker(window);
     clearPicture(window);

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "CellMachine.h"
+#include "RecordOrder.h"
+#include "RecordingFiles.h"
 #include "ControlSettings.h"
 #include "GridLayout.h"
 #include "Retry.h"
@@ -54,6 +56,13 @@ struct Cell {
     std::uint64_t Frames = 0;
     int Starts = 0;                    // workers started for this window
     QString Assigned;                  // the source the server's list gave it, when it has none of its own
+    // Recording: asked for by the operator (or the settings), and what the worker reports.
+    bool Record = false;
+    std::uint64_t RecordTurn = 0;      // counts the times Record was turned on
+    bool Writing = false;              // a file is being written
+    QString RecordFile;                // the file written last
+    std::chrono::milliseconds RecordLength{0};
+    QString RecordProblem;             // why recording stopped by itself
 };
 
 // The live wall without its window: the control's settings, the sixteen cells and their workers,
@@ -85,7 +94,14 @@ public:
     void setServer(const QString& host, const QString& port);
     // An empty moniker gives the window back to the server's list of sources.
     void setSource(int window, const QString& moniker);
-    void setRecord(bool on) { m_settings.Record = on; }
+    // The Record property: recording on for every playing window, or off for every window; the
+    // settings keep what was asked.
+    void setRecord(bool on);
+    // The "Record" of one window's menu; a window that does not play is not recorded. The settings
+    // then record when any window does.
+    void setWindowRecord(int window, bool on);
+    // Whether any window records (the Record property as read).
+    bool recording() const;
     void setMotionDetector(bool on) { m_settings.MotionDetector = on; }
     // The received bytes of the window's newest frame. Throws std::runtime_error when it shows
     // none, or when that frame is older than kStaleAfter.
@@ -113,7 +129,11 @@ public:
     QString fullNameOf(int window) const; // the display name
     bool isStale(int window, SteadyTime now) const;
     QString stateText(int window, SteadyTime now) const;
+    // The failure a cell shows over its picture, and why its recording stopped by itself.
     QString problemText(int window, SteadyTime now) const;
+    // "REC" and the running length of the file while the window records, "REC" while it waits
+    // for its first frame, "REC stopped" when recording stopped by itself; empty otherwise.
+    QString recordText(int window) const;
     std::uint64_t framesShown() const { return m_framesShown; }
 
     // The server's list of playable sources.
@@ -160,6 +180,8 @@ private:
         WorkerKey Key;
         std::shared_ptr<orvane::qt::SharedSize> Area = std::make_shared<orvane::qt::SharedSize>();
         std::shared_ptr<std::atomic<bool>> Shown = std::make_shared<std::atomic<bool>>(false);
+        // Each worker gets an order of its own: one let go never takes the next source's names.
+        std::shared_ptr<RecordOrder> Record = std::make_shared<RecordOrder>();
     };
     struct LoginRecord {
         std::optional<Login> Given;
@@ -177,6 +199,13 @@ private:
     void syncWorker(int window);
     void syncWorkers();
     void letGo(std::unique_ptr<orvane::qt::Worker> worker);
+    // Ends the recording of the window's worker (its file closes as the worker ends, on its
+    // thread) and gives the next worker a fresh order.
+    void retireRecordOrder(int window);
+    // Tells the window's worker what to record, from the settings, the window and its source.
+    void updateRecordTarget(int window);
+    void updateRecordTargets();
+    void takeRecordStatus(int window, const RecordStatus& status);
     void letGoAllCells();
     void sweepRetired();
     void clearPicture(int window);
@@ -189,6 +218,8 @@ private:
     void takeCatalog(const CatalogResult& result);
     void assign();
 
+    // problemText() without the recording's reason.
+    QString sourceProblemText(int window, SteadyTime now) const;
     void bringIntoView(int window);
     void gridChanged();
     void publishVisibility();
@@ -198,6 +229,7 @@ private:
     std::array<Cell, kWindowCount> m_cells;
     std::array<Slot, kWindowCount> m_slots;
     std::vector<std::unique_ptr<orvane::qt::Worker>> m_retiring;
+    std::shared_ptr<RecordingNames> m_recordingNames = std::make_shared<RecordingNames>();
     QTimer m_sweep;
     std::uint64_t m_framesShown = 0;
     int m_workerStarts = 0;

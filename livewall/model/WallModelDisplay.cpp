@@ -154,6 +154,16 @@ QString WallModel::stateText(int window, SteadyTime now) const
 
 QString WallModel::problemText(int window, SteadyTime now) const
 {
+    const QString& recordProblem = cell(window).RecordProblem;
+    if (recordProblem.isEmpty())
+        return sourceProblemText(window, now);
+    const QString source = sourceProblemText(window, now);
+    const QString stopped = QStringLiteral("Recording stopped: ") + recordProblem;
+    return source.isEmpty() ? stopped : source + u'\n' + stopped;
+}
+
+QString WallModel::sourceProblemText(int window, SteadyTime now) const
+{
     const Cell& c = cell(window);
     if (c.Phase != CellPhase::NoSource && c.Phase != CellPhase::Failed)
         return {}; // asked for every frame drawn: nothing built for a cell without trouble

@@ -50,7 +50,8 @@ void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look
 
     const QSize device = strip.size() * painter.device()->devicePixelRatio();
     if (cache.Image.size() != device || cache.Name != look.Name || cache.State != look.State
-        || cache.Tone != look.StateTone || cache.Window != look.Window) {
+        || cache.Tone != look.StateTone || cache.Window != look.Window || cache.Record != look.Record
+        || cache.RecordState != look.RecordState) {
         cache.Image = QImage(device, QImage::Format_ARGB32_Premultiplied);
         cache.Image.setDevicePixelRatio(painter.device()->devicePixelRatio());
         cache.Image.fill(QColor(0, 0, 0, 170));
@@ -61,14 +62,28 @@ void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look
         const int stateWidth = std::min(metrics.horizontalAdvance(look.State) + 4, text.width() / 2);
         p.setPen(toneColour(look.StateTone));
         p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, metrics.elidedText(look.State, Qt::ElideRight, stateWidth));
+        // The window's number, then the recording mark, then the name in what room is left.
+        QRect left = text.adjusted(0, 0, -stateWidth - 6, 0);
         p.setPen(Qt::white);
-        const QString label = look.Name.isEmpty() ? QString::number(look.Window)
-                                                  : QStringLiteral("%1  %2").arg(look.Window).arg(look.Name);
-        p.drawText(text.adjusted(0, 0, -stateWidth - 6, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   metrics.elidedText(label, Qt::ElideRight, std::max(0, text.width() - stateWidth - 6)));
+        const QString number = QString::number(look.Window) + QStringLiteral("  ");
+        p.drawText(left, Qt::AlignLeft | Qt::AlignVCenter, number);
+        left.setLeft(left.left() + metrics.horizontalAdvance(number));
+        if (!look.Record.isEmpty()) {
+            const int recordWidth = std::min(metrics.horizontalAdvance(look.Record) + 4, std::max(0, left.width()));
+            p.setPen(look.RecordState == CellLook::RecordTone::Writing   ? QColor(255, 40, 40)
+                     : look.RecordState == CellLook::RecordTone::Stopped ? toneColour(CellLook::Tone::Stale)
+                                                                         : QColor(170, 170, 170));
+            p.drawText(left, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(look.Record, Qt::ElideRight, recordWidth));
+            left.setLeft(left.left() + recordWidth + 4);
+            p.setPen(Qt::white);
+        }
+        if (!look.Name.isEmpty() && left.width() > 0)
+            p.drawText(left, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(look.Name, Qt::ElideRight, left.width()));
         cache.Name = look.Name;
         cache.State = look.State;
         cache.Tone = look.StateTone;
+        cache.Record = look.Record;
+        cache.RecordState = look.RecordState;
         cache.Window = look.Window;
     }
     painter.drawImage(strip.topLeft(), cache.Image);

@@ -12,6 +12,9 @@ struct CellLook {
     QString Name;    // the source's name, or what stands for it
     QString State;   // one or two words at the strip's right end
     enum class Tone { Quiet, Live, Waiting, Stale, Failed } StateTone = Tone::Quiet;
+    QString Record;  // "REC" and the file's running length while it records; empty when it does not
+    // Red while a file is written, amber when recording stopped by itself, grey while it waits.
+    enum class RecordTone { Waiting, Writing, Stopped } RecordState = RecordTone::Waiting;
     QString Problem; // a failure, in full, over the picture; empty when there is none
     bool Selected = false;
     bool Stale = false;  // the picture is old: dimmed and marked with StaleMark
@@ -25,10 +28,12 @@ struct StripCache {
     QString Name;
     QString State;
     CellLook::Tone Tone = CellLook::Tone::Quiet;
+    QString Record;
+    CellLook::RecordTone RecordState = CellLook::RecordTone::Waiting;
     int Window = 0;
 };
 
-// Draws the strip (window number, name, state), a failure, the stale dimming and mark, and the
+// Draws the strip (window number, recording mark, name, state), a failure, the stale dimming and mark, and the
 // frame of a cell whose picture is already drawn in `cell`.
 void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look, StripCache& strip);
 

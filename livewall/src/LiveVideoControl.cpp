@@ -156,8 +156,8 @@ HRESULT LiveVideoControl::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS
             return DISP_E_MEMBERNOTFOUND;
         if (!result)
             return E_POINTER;
-        const bool value =
-            id == DISPID_Record ? grid().settings().Record : grid().settings().MotionDetector;
+        // Record reads true while any window records, whichever way it was turned on.
+        const bool value = id == DISPID_Record ? grid().recording() : grid().settings().MotionDetector;
         VariantClear(result);
         result->vt = VT_BOOL;
         result->boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;

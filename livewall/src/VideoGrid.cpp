@@ -70,6 +70,16 @@ QVariantList VideoGrid::liveWindows() const
     return live;
 }
 
+QVariantList VideoGrid::recordingWindows() const
+{
+    QVariantList writing;
+    for (int w = 1; w <= kWindowCount; ++w) {
+        if (m_model.cell(w).Writing)
+            writing << w;
+    }
+    return writing;
+}
+
 // What changed ------------------------------------------------------------------------------
 
 void VideoGrid::cellChanged(int window)
@@ -159,6 +169,10 @@ void VideoGrid::paintEvent(QPaintEvent* event)
                          : c.Phase == CellPhase::Live     ? CellLook::Tone::Live
                          : c.Phase == CellPhase::Stopped  ? CellLook::Tone::Quiet
                                                           : CellLook::Tone::Waiting;
+        look.Record = m_model.recordText(window);
+        look.RecordState = c.Writing      ? CellLook::RecordTone::Writing
+                           : c.Record       ? CellLook::RecordTone::Waiting
+                                            : CellLook::RecordTone::Stopped;
         look.Problem = drawn.Problem;
         look.Selected = window == m_model.settings().SelectedWindow;
         look.Stale = drawn.Stale;
@@ -182,6 +196,8 @@ bool VideoGrid::event(QEvent* event)
         const QString problem = m_model.problemText(w, std::chrono::steady_clock::now());
         if (!problem.isEmpty())
             text += u'\n' + problem;
+        if (c.Writing)
+            text += QStringLiteral("\nRecording to %1").arg(c.RecordFile);
         if (!c.Frame.isNull())
             text += QStringLiteral("\nLast frame %1").arg(c.FrameTime.toLocalTime().toString(QStringLiteral("HH:mm:ss.zzz")));
         QToolTip::showText(help->globalPos(), text, this, cellRect(w));

@@ -31,6 +31,7 @@ class VideoGrid final : public QWidget {
     Q_PROPERTY(QString server READ server)
     Q_PROPERTY(QVariantList playingWindows READ playingWindows)
     Q_PROPERTY(QVariantList liveWindows READ liveWindows)
+    Q_PROPERTY(QVariantList recordingWindows READ recordingWindows)
 
 public:
     VideoGrid();
@@ -48,6 +49,7 @@ public:
     void setServer(const QString& host, const QString& port) { m_model.setServer(host, port); }
     void setSourceOfSelected(const QString& moniker);
     void setRecord(bool on) { m_model.setRecord(on); }
+    bool recording() const { return m_model.recording(); }
     void setMotionDetector(bool on) { m_model.setMotionDetector(on); }
     std::string snapshotBytes(int window) const { return m_model.snapshotBytes(window); }
     void stopAll() { m_model.stopAll(); }
@@ -59,6 +61,8 @@ public:
     QVariantList playingWindows() const;
     // The playing windows whose newest frame is fresh (not marked old).
     QVariantList liveWindows() const;
+    // The windows writing a recording file now.
+    QVariantList recordingWindows() const;
 
     // Opens the login box for the current server, unless it is open; it does not block the wall.
     void askLogin();

@@ -118,6 +118,15 @@ void VideoGrid::fillMenu(QMenu& menu, int window)
     else
         connect(addNamed(menu, QStringLiteral("Play"), "PlayAction"), &QAction::triggered, this,
                 [this, window] { m_model.openWindow(window); });
+    // One window: plays it when it does not play yet, and records it.
+    QAction* record = addNamed(menu, QStringLiteral("Record"), "RecordAction");
+    record->setCheckable(true);
+    record->setChecked(m_model.cell(window).Record);
+    connect(record, &QAction::triggered, this, [this, window](bool on) {
+        if (on && !m_model.settings().PlayingWindows.count(window))
+            m_model.openWindow(window);
+        m_model.setWindowRecord(window, on);
+    });
     QAction* snapshot = addNamed(menu, QStringLiteral("Snapshot..."), "SnapshotAction");
     snapshot->setEnabled(!m_model.cell(window).Bytes.empty());
     connect(snapshot, &QAction::triggered, this, [this, window] { saveSnapshotAs(window); });

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -111,25 +112,37 @@ TEST(Control, PersistedStateSetsTheStartingSize)
     EXPECT_EQ(std::memcmp(saved, state, 12), 0);
 }
 
+// Helpers for the two boolean properties through IDispatch, as a host's script reaches them.
+HRESULT putBool(Control& control, DISPID id, bool on)
+{
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BOOL;
+    value.boolVal = on ? VARIANT_TRUE : VARIANT_FALSE;
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS put{&value, &named, 1, 1};
+    return control->Invoke(id, IID_IUnknown, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr);
+}
+
+// VT_BOOL's true, false, or -1 when the get fails or gives another type.
+int getBool(Control& control, DISPID id)
+{
+    DISPPARAMS none;
+    UniqueVariant result;
+    if (control->Invoke(id, IID_IUnknown, 0, DISPATCH_PROPERTYGET, &none, result.receive(), nullptr, nullptr) != S_OK
+        || result.get().vt != VT_BOOL)
+        return -1;
+    return result.get().boolVal == VARIANT_TRUE ? 1 : 0;
+}
+
 TEST(Control, RecordAndMotionDetectorAreBooleanProperties)
 {
     Control control;
-    for (DISPID id : {DISPID_Record, DISPID_MotionDetector}) {
-        VARIANT value;
-        VariantInit(&value);
-        value.vt = VT_BOOL;
-        value.boolVal = VARIANT_TRUE;
-        DISPID named = DISPID_PROPERTYPUT;
-        DISPPARAMS put{&value, &named, 1, 1};
-        ASSERT_EQ(control->Invoke(id, IID_IUnknown, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr), S_OK);
-        DISPPARAMS none;
-        UniqueVariant result;
-        ASSERT_EQ(control->Invoke(id, IID_IUnknown, 0, DISPATCH_PROPERTYGET, &none, result.receive(), nullptr,
-                                  nullptr),
-                  S_OK);
-        EXPECT_EQ(result.get().vt, VT_BOOL);
-        EXPECT_EQ(result.get().boolVal, VARIANT_TRUE);
-    }
+    ASSERT_EQ(putBool(control, DISPID_MotionDetector, true), S_OK);
+    EXPECT_EQ(getBool(control, DISPID_MotionDetector), 1);
+    // Record reads true while a window records: with none playing, none does.
+    ASSERT_EQ(putBool(control, DISPID_Record, true), S_OK);
+    EXPECT_EQ(getBool(control, DISPID_Record), 0);
     DISPPARAMS none;
     EXPECT_EQ(control->Invoke(77, IID_IUnknown, 0, DISPATCH_PROPERTYGET, &none, nullptr, nullptr, nullptr),
               DISP_E_MEMBERNOTFOUND);
@@ -209,6 +222,52 @@ TEST(Control, ShowsLiveFramesFromTheServer)
     // The site's one camera, "cam 1", is the only source there is to show.
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("framesShown").toInt() >= 3; }, 20000));
     // Releasing the control ends its workers (the destructor waits for them).
+}
+
+// Record=1 in the settings records the playing window; the property turns it off and on again;
+// releasing the control closes the file, hashed and described.
+TEST(Control, RecordPropertyRecordsThePlayingWindows)
+{
+    orvane::sim::SimProcess sim({"--site", QString(kData + QStringLiteral("/one-camera.xml")).toStdString()});
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("settings.ini"));
+    {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[Server]\nHost=%1\nPort=%2\n[Windows]\nPlaying=1\nRecord=1\nRecordFolder=%3\n"
+                                  "[Sources]\nWindow1=cam%201\n")
+                       .arg(QString::fromStdString(sim.host()), QString::fromStdString(sim.port()),
+                            dir.filePath(QStringLiteral("videos")))
+                       .toUtf8());
+    }
+    auto control = std::make_unique<Control>();
+    QWidget* window = control->window();
+    window->resize(320, 240);
+    ASSERT_EQ(control->check((*control)->LoadSettings(text(settings).get())), "");
+    EXPECT_EQ(getBool(*control, DISPID_Record), 1);
+    const auto recording = [&] { return window->property("recordingWindows").toList() == QVariantList{1}; };
+    ASSERT_TRUE(QTest::qWaitFor(recording, 20000));
+
+    ASSERT_EQ(putBool(*control, DISPID_Record, false), S_OK);
+    EXPECT_EQ(getBool(*control, DISPID_Record), 0);
+    EXPECT_TRUE(window->property("recordingWindows").toList().isEmpty());
+    ASSERT_EQ(putBool(*control, DISPID_Record, true), S_OK);
+    EXPECT_EQ(getBool(*control, DISPID_Record), 1);
+    ASSERT_TRUE(QTest::qWaitFor(recording, 20000));
+    const QString saved = dir.filePath(QStringLiteral("saved.ini"));
+    ASSERT_EQ(control->check((*control)->SaveSettings(text(saved).get())), "");
+    EXPECT_TRUE(livevideo::readSettingsFile(saved).Record);
+
+    control.reset();
+    QStringList closed;
+    QDirIterator it(dir.filePath(QStringLiteral("videos")), {QStringLiteral("*.mkv")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (QFile::exists(file + QStringLiteral(".sha256")) && QFile::exists(file + QStringLiteral(".json")))
+            closed << file;
+    }
+    EXPECT_EQ(closed.size(), 2) << closed.join(u',').toStdString(); // one before the turn off, one after
 }
 
 // Frames with stray bytes before a marker (common from cameras) are shown, and saved as received.

@@ -96,6 +96,47 @@ INSTANTIATE_TEST_SUITE_P(
                     ValueCase{"maximised yes", "Maximised=yes\n", 0, false,
                               "Bad value 'yes' of Windows/Maximised"}));
 
+// The recording's keys: the folder (absolute; empty or missing: the user's videos folder) and
+// the minutes a file runs.
+TEST(SettingsFile, RecordingKeys)
+{
+    const struct {
+        const char* windows;
+        const char* folder;
+        int minutes;
+        const char* error; // "" when read
+    } cases[] = {
+        {"Record=1\n", "", 15, ""},
+        {"RecordFolder=/srv/video %1\nRecordMinutes=1\n", "/srv/video %1", 1, ""},
+        {"RecordFolder=\nRecordMinutes=1440\n", "", 1440, ""},
+        {"RecordFolder=video\n", "", 0, "Bad value 'video' of Windows/RecordFolder"},
+        {"RecordMinutes=0\n", "", 0, "Bad value '0' of Windows/RecordMinutes"},
+        {"RecordMinutes=1441\n", "", 0, "Bad value '1441' of Windows/RecordMinutes"},
+        {"RecordMinutes=15m\n", "", 0, "Bad value '15m' of Windows/RecordMinutes"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    for (const auto& c : cases) {
+        writeText(path, QByteArray("[Windows]\n") + c.windows);
+        try {
+            const ControlSettings s = livevideo::readSettingsFile(path);
+            EXPECT_STREQ(c.error, "") << c.windows;
+            EXPECT_EQ(s.RecordFolder, QString::fromUtf8(c.folder)) << c.windows;
+            EXPECT_EQ(s.RecordMinutes, c.minutes) << c.windows;
+            // Written and read again, the same.
+            const QString again = dir.filePath(QStringLiteral("again.ini"));
+            livevideo::writeSettingsFile(s, again);
+            EXPECT_EQ(livevideo::readSettingsFile(again), s) << c.windows;
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with(c.error) && *c.error) << c.windows << ": " << e.what();
+        }
+    }
+    ControlSettings defaults;
+    EXPECT_TRUE(QDir::isAbsolutePath(livevideo::recordFolderOf(defaults)));
+    defaults.RecordFolder = QStringLiteral("/srv/video");
+    EXPECT_EQ(livevideo::recordFolderOf(defaults), QStringLiteral("/srv/video"));
+}
+
 // Other programs' keys, comments and sections come back in their sections and order; a
 // password someone wrote into the file does not.
 TEST(SettingsFile, ForeignLinesAreWrittenBackWithoutCredentials)

@@ -346,6 +346,71 @@ TEST_F(Wall, ServerBoxChecksTheServerBeforeTakingIt)
     EXPECT_EQ(site.times(QStringLiteral("GET /enum/all ")).size(), 1u);
 }
 
+// Red pixels in the strip along the bottom of a window's cell, as the wall draws it.
+int redInStrip(VideoGrid* grid, const QRect& cell)
+{
+    const QImage shot = grid->grab().toImage();
+    const int stripHeight = grid->fontMetrics().height() + 4;
+    int red = 0;
+    for (int y = cell.bottom() - stripHeight + 1; y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 90 && c.blue() < 90 ? 1 : 0;
+        }
+    }
+    return red;
+}
+
+// "Record" in a cell's menu records that cell alone (playing it first when it does not play),
+// its strip shows a red "REC", and the same item ends it.
+TEST_F(Wall, RecordFromTheCellMenu)
+{
+    ControlSettings s;
+    s.Host = QString::fromStdString(site.sim.host());
+    s.Port = QString::fromStdString(site.sim.port());
+    s.PlayingWindows = {1};
+    s.RecordFolder = dir.filePath(QStringLiteral("videos"));
+    model.applySettings(s);
+    grid->show();
+    ASSERT_TRUE(waitFor([&] { return states(model, 1, 1) == QStringList({"live"}); }));
+    const QRect cell1 = model.grid().cellRect(1, grid->size());
+    const QRect cell2 = model.grid().cellRect(2, grid->size());
+    EXPECT_EQ(redInStrip(grid, cell1), 0);
+
+    const auto chooseRecord = [&](const QRect& cell, bool wantChecked) {
+        bool wasChecked = !wantChecked;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            QAction* record = menu->findChild<QAction*>(QStringLiteral("RecordAction"));
+            ASSERT_NE(record, nullptr);
+            wasChecked = record->isChecked();
+            record->trigger();
+            menu->close();
+        });
+        QContextMenuEvent click(QContextMenuEvent::Mouse, cell.center(), grid->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid, &click);
+        EXPECT_EQ(wasChecked, !wantChecked);
+    };
+    chooseRecord(cell1, true);
+    EXPECT_TRUE(model.cell(1).Record);
+    EXPECT_FALSE(model.cell(2).Record);
+    ASSERT_TRUE(waitFor([&] { return grid->property("recordingWindows").toList() == QVariantList{1}; }));
+    ASSERT_TRUE(waitFor([&] { return redInStrip(grid, cell1) > 0; }));
+    EXPECT_TRUE(model.recordText(1).startsWith(QStringLiteral("REC ")));
+
+    // A stopped window: played, then recorded.
+    chooseRecord(cell2, true);
+    EXPECT_EQ(model.settings().PlayingWindows, (std::set<int>{1, 2}));
+    ASSERT_TRUE(waitFor([&] { return grid->property("recordingWindows").toList() == QVariantList({1, 2}); }));
+
+    chooseRecord(cell1, false);
+    EXPECT_FALSE(model.cell(1).Record);
+    EXPECT_TRUE(model.cell(2).Record);
+    ASSERT_TRUE(waitFor([&] { return redInStrip(grid, cell1) == 0; }));
+    EXPECT_EQ(model.settings().PlayingWindows, (std::set<int>{1, 2})); // it plays on
+}
+
 } // namespace
 
 int main(int argc, char** argv)

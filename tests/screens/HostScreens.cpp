@@ -1,8 +1,9 @@
 // orvane-screens-host HOST PORT OUTDIR: LiveHost's window with the live-video control as a wall of
 // the server's sources, then one cell maximised, then the wall during an outage of a server of
-// its own (started here and stopped).
+// its own (started here and stopped), and the wall recording every cell into a folder of its own.
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -40,6 +41,12 @@ void hostWindow(const Target& target)
 {
     using namespace orvane::com;
     QTemporaryDir settings;
+    // Recordings go to the folder of this run, never to the user's videos folder.
+    {
+        QFile file(settings.filePath(QStringLiteral("settings.ini")));
+        require(file.open(QIODevice::WriteOnly), "settings file");
+        file.write("[Windows]\nRecordFolder=" + QFile::encodeName(settings.filePath(QStringLiteral("videos"))) + '\n');
+    }
     TForm1 form(settings.filePath(QStringLiteral("settings.ini")), ClassRegistry::programControlsDir());
     form.show();
     ComPtr<ILiveVideoAx> ax;
@@ -63,6 +70,24 @@ void hostWindow(const Target& target)
     login->accept();
     QTest::qWait(3000); // the cells show their frames on their own; give them a few dozen
     shoot(&form, target, "livehost");
+
+    // Every playing cell records (the Record property), its strip marked "REC" with the length.
+    ComPtr<IDispatch> dispatch;
+    ax->QueryInterface(IID_IDispatch, dispatch.receive());
+    require(static_cast<bool>(dispatch), "the control's IDispatch");
+    VARIANT on;
+    VariantInit(&on);
+    on.vt = VT_BOOL;
+    on.boolVal = VARIANT_TRUE;
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS put{&on, &named, 1, 1};
+    require(dispatch->Invoke(DISPID_Record, IID_IUnknown, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr) == S_OK,
+            "Record");
+    QTest::qWait(4000);
+    shoot(&form, target, "livehost-recording");
+    on.boolVal = VARIANT_FALSE;
+    require(dispatch->Invoke(DISPID_Record, IID_IUnknown, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr) == S_OK,
+            "Record off");
 
     combo->setCurrentIndex(2);
     QTest::mouseClick(open, Qt::LeftButton);

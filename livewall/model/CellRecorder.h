@@ -1,0 +1,62 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "RecordOrder.h"
+#include "RecordingFiles.h"
+#include "orvane/media/MediaWriter.h"
+#include "orvane/qt/Worker.h"
+
+namespace livevideo {
+
+// The recording side of one cell's worker: writes each frame it is given into the current file,
+// begins a new file when the file has run its length or the target's folder or names changed,
+// and ends the file when recording is no longer asked for. A file that cannot be made or written
+// stops recording with its reason until the UI thread asks again (a new target version); the
+// writer leaves the file so far closed, hashed and described. A file that gives way to the next
+// is closed on a thread of its own (hashing a long file takes seconds, which the picture must not
+// wait for); one turned off, or the last, on the worker's. The worker's thread only; the
+// destructor closes the file (the container, its hash and its description) and waits for a file
+// still closing.
+class CellRecorder final {
+public:
+    CellRecorder(std::shared_ptr<const RecordOrder> order, std::shared_ptr<RecordingNames> names);
+    ~CellRecorder();
+    CellRecorder(const CellRecorder&) = delete;
+    CellRecorder& operator=(const CellRecorder&) = delete;
+
+    bool wanted() const { return m_order->wanted(); }
+    // Records one frame as received (the writer keeps only JPEG pictures), taken on arrival at
+    // `arrived`. True when the status changed. Throws nothing.
+    bool take(std::string_view jpeg, orvane::media::Clock::time_point arrived,
+              std::chrono::steady_clock::time_point now);
+    // Follows a target turned off without a frame to record (a cell whose source stopped
+    // answering still closes its file when asked). True when the status changed.
+    bool follow();
+    // Ends the current file as stopped, if any.
+    void close();
+    const RecordStatus& status() const { return m_status; }
+
+private:
+    void refresh();
+    bool open(orvane::media::Clock::time_point arrived, std::chrono::steady_clock::time_point now);
+    void end(orvane::media::EndReason reason);
+    // Ends the file as stopped on the closing thread, after the file closing before it.
+    void endBehind();
+
+    std::shared_ptr<const RecordOrder> m_order;
+    std::shared_ptr<RecordingNames> m_names;
+    RecordTarget m_target;
+    std::uint64_t m_version = 0; // of m_target; 0: none read yet
+    std::uint64_t m_failedVersion = 0;
+    std::unique_ptr<orvane::media::MediaWriter> m_writer;
+    RecordTarget m_writing; // the target the open file was made for
+    std::filesystem::path m_claimed;
+    std::unique_ptr<orvane::qt::CompanionThread> m_closing; // a file given way to the next
+    std::chrono::steady_clock::time_point m_openedAt{};
+    RecordStatus m_status;
+};
+
+} // namespace livevideo

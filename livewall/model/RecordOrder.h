@@ -1,0 +1,54 @@
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+namespace livevideo {
+
+// What the UI thread asks of one cell's recording. The model sets it; the cell's worker reads it
+// before each frame it records. Texts are UTF-8.
+struct RecordTarget {
+    bool On = false;
+    std::filesystem::path Folder;
+    std::string DisplayName;
+    std::string Moniker;
+    std::string Server; // host:port
+    std::chrono::minutes FileLength{15};
+    // Counts the times recording was turned on: turned off and on again is a new file, even
+    // when the worker saw no frame in between.
+    std::uint64_t Turn = 0;
+
+    friend bool operator==(const RecordTarget&, const RecordTarget&) = default;
+};
+
+// The hand-over of a RecordTarget from the UI thread to a worker: set() on the UI thread, the rest
+// on the worker's. A version counter lets the worker copy the target only when it changed.
+class RecordOrder final {
+public:
+    void set(const RecordTarget& target);
+    // Whether recording is asked for: a hidden cell that records keeps fetching.
+    bool wanted() const { return m_on.load(); }
+    std::uint64_t version() const { return m_version.load(); }
+    RecordTarget get() const;
+
+private:
+    mutable std::mutex m_mutex;
+    RecordTarget m_target; // under m_mutex
+    std::atomic<bool> m_on{false};
+    std::atomic<std::uint64_t> m_version{0};
+};
+
+// What a cell's recording does, as its strip shows it.
+struct RecordStatus {
+    bool Writing = false;
+    std::filesystem::path File;
+    std::chrono::milliseconds Length{0}; // the file's running length
+    std::string Problem;                 // why recording stopped by itself; empty while it has not
+
+    friend bool operator==(const RecordStatus&, const RecordStatus&) = default;
+};
+
+} // namespace livevideo
