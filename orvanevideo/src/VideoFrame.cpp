@@ -160,7 +160,7 @@ void TVideoFrame::paintEvent(QPaintEvent* /*event*/)
             painter.drawImage(rect(), m_scaled);
         }
     }
-    if (!m_stale && !m_infoVisible && !m_paused)
+    if (!m_stale && !m_infoVisible && !m_paused && m_recordMark.isEmpty())
         return;
     const QRect box = rect().adjusted(6, 4, -6, -4);
     if (m_paused) {
@@ -178,6 +178,12 @@ void TVideoFrame::paintEvent(QPaintEvent* /*event*/)
         painter.drawText(box, Qt::AlignCenter | Qt::TextWordWrap,
                          QStringLiteral("Last frame %1").arg(QLocale().toString(m_frameTime.time(), QLocale::LongFormat)));
     }
+    if (!m_recordMark.isEmpty()) {
+        const QRect text = painter.boundingRect(box, Qt::AlignRight | Qt::AlignTop, m_recordMark);
+        painter.fillRect(text.adjusted(-4, -2, 4, 2), QColor(0, 0, 0, 160));
+        painter.setPen(QColor(255, 48, 48));
+        painter.drawText(text, Qt::AlignCenter, m_recordMark);
+    }
     if (m_infoVisible) {
         if (!m_frameSize.isValid() && !m_bytes.empty()) {
             QByteArray data = QByteArray::fromRawData(m_bytes.data(), static_cast<qsizetype>(m_bytes.size()));
@@ -190,6 +196,14 @@ void TVideoFrame::paintEvent(QPaintEvent* /*event*/)
         painter.setPen(Qt::white);
         painter.drawText(band.adjusted(6, 3, -6, -3), Qt::AlignLeft | Qt::AlignVCenter, InfoLines().join(u'\n'));
     }
+}
+
+void TVideoFrame::SetRecordMark(const QString& mark)
+{
+    if (mark == m_recordMark)
+        return;
+    m_recordMark = mark;
+    update();
 }
 
 void TVideoFrame::resizeEvent(QResizeEvent* event)
