@@ -1,0 +1,159 @@
+#include "orvane/media/RangeExport.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "FrameFetcher.h"
+#include "orvane/ArchiveUrls.h"
+#include "orvane/files/LocalTime.h"
+
+namespace orvane::media {
+namespace {
+
+// Pictures that are not JPEG (yet came as "jpeg") in a row before a segment is given up: a
+// damaged frame is passed over and counted, a server that sends only such answers is not
+// asked forever.
+constexpr int kRejectedInARow = 25;
+
+std::int64_t ceilDiv(std::int64_t a, std::int64_t b)
+{
+    return a / b + ((a % b != 0) && ((a > 0) == (b > 0)) ? 1 : 0);
+}
+
+} // namespace
+
+std::vector<ArchiveSegment> segmentsWithin(const std::vector<ArchiveRange>& ranges, std::int64_t periodBeginMs,
+                                           std::int64_t periodEndMs, std::int64_t framePeriodMs)
+{
+    std::vector<ArchiveSegment> segments;
+    if (framePeriodMs <= 0)
+        return segments;
+    for (const ArchiveRange& range : ranges) {
+        const std::int64_t from = std::max(range.BeginMs, periodBeginMs);
+        const std::int64_t to = std::min(range.EndMs, periodEndMs); // exclusive
+        if (from >= to)
+            continue;
+        ArchiveSegment segment;
+        segment.beginMs = range.BeginMs;
+        segment.firstSkip = ceilDiv(from - range.BeginMs, framePeriodMs);
+        segment.lastSkip = ceilDiv(to - range.BeginMs, framePeriodMs) - 1;
+        if (*segment.lastSkip >= segment.firstSkip)
+            segments.push_back(segment);
+    }
+    return segments;
+}
+
+class RangeExport::Impl {
+public:
+    Impl(SearchSettings server, ExportSource source, std::vector<ArchiveSegment> segments, RangeExportOptions options)
+        : m_server(std::move(server)), m_source(std::move(source)), m_segments(std::move(segments)), m_options(options)
+    {
+        if (m_options.framePeriodMs <= 0)
+            m_options.framePeriodMs = 40;
+    }
+
+    const RecordingSummary& run(MediaWriter& writer, const ProgressCallback& progress, std::stop_token stop)
+    {
+        const std::stop_callback onStop(stop, [this] { m_cancel.cancel(); });
+        ProgressMeter meter(progress, m_options.progressPeriod);
+        EndReason reason = EndReason::Stopped;
+        std::string error;
+        try {
+            FrameFetcher fetcher(m_server, m_options.readTimeoutMs, m_options.retries, m_options.retryPause, m_cancel);
+            ServerResponse answer;
+            for (const ArchiveSegment& segment : m_segments) {
+                const std::string base = ArchiveFrameURL(m_server.Endpoint, m_source.moniker, segment.beginMs);
+                const std::optional<EndReason> ended = exportSegment(segment, base, fetcher, answer, writer, meter, error);
+                if (ended && (*ended == EndReason::ServerStopped))
+                    reason = EndReason::ServerStopped;
+                else if (ended) {
+                    reason = *ended;
+                    break;
+                } else
+                    reason = EndReason::Stopped;
+            }
+        } catch (const MediaWriterError& failure) {
+            // The writer ended the file itself (a full disk, a failed write).
+            error = failure.what();
+            reason = EndReason::Failed;
+        } catch (const std::exception& failure) {
+            error = failure.what();
+            reason = EndReason::Failed;
+        }
+        const RecordingSummary& summary = writer.ended() ? writer.summary() : writer.close(reason, error);
+        try {
+            meter.report(summary.frames, summary.bytes, expectedFrames(), true);
+        } catch (const std::exception&) {
+            // The file is closed already; a last report that fails changes nothing in it.
+        }
+        return summary;
+    }
+
+    void cancel() noexcept { m_cancel.cancel(); }
+
+private:
+    // Nothing when the segment came to its last frame; ServerStopped when the server had no more
+    // pictures; Cancelled or Failed to end the whole export.
+    std::optional<EndReason> exportSegment(const ArchiveSegment& segment, const std::string& base, FrameFetcher& fetcher,
+                                           ServerResponse& answer, MediaWriter& writer, ProgressMeter& meter,
+                                           std::string& error)
+    {
+        int rejectedInARow = 0;
+        for (std::int64_t skip = std::max<std::int64_t>(0, segment.firstSkip);
+             !segment.lastSkip || skip <= *segment.lastSkip; ++skip) {
+            switch (fetcher.fetch(base + std::to_string(skip), answer)) {
+            case Fetched::Picture: break;
+            case Fetched::NoPicture: return EndReason::ServerStopped;
+            case Fetched::Cancelled: return EndReason::Cancelled;
+            case Fetched::Failed: error = fetcher.lastError(); return EndReason::Failed;
+            }
+            const Clock::time_point taken =
+                files::fromLocalWallClockMs(segment.beginMs + skip * m_options.framePeriodMs);
+            if (writer.addFrame(answer.Body, taken) == MediaWriter::Added::NotJpeg) {
+                if (++rejectedInARow >= kRejectedInARow)
+                    return EndReason::ServerStopped;
+            } else
+                rejectedInARow = 0;
+            const RecordingSummary& summary = writer.summary();
+            meter.report(summary.frames, summary.bytes, expectedFrames(), false);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::int64_t> expectedFrames() const
+    {
+        std::int64_t total = 0;
+        for (const ArchiveSegment& segment : m_segments) {
+            if (!segment.lastSkip)
+                return std::nullopt;
+            total += std::max<std::int64_t>(0, *segment.lastSkip - std::max<std::int64_t>(0, segment.firstSkip) + 1);
+        }
+        return total;
+    }
+
+    SearchSettings m_server;
+    ExportSource m_source;
+    std::vector<ArchiveSegment> m_segments;
+    RangeExportOptions m_options;
+    CancelSignal m_cancel;
+};
+
+RangeExport::RangeExport(SearchSettings server, ExportSource source, std::vector<ArchiveSegment> segments,
+                         RangeExportOptions options)
+    : m_impl(std::make_unique<Impl>(std::move(server), std::move(source), std::move(segments), options))
+{
+}
+
+RangeExport::~RangeExport() = default;
+
+const RecordingSummary& RangeExport::run(MediaWriter& writer, const ProgressCallback& progress, std::stop_token stop)
+{
+    return m_impl->run(writer, progress, std::move(stop));
+}
+
+void RangeExport::cancel() noexcept
+{
+    m_impl->cancel();
+}
+
+} // namespace orvane::media
