@@ -82,7 +82,12 @@ void TExportProgressDialog::ShowElapsed()
     ElapsedValue->setText(elapsedText(m_clock.elapsed()));
 }
 
-void TExportProgressDialog::ShowProgress(const TExportProgress& progress)
+void TExportProgressDialog::ShowFile(const QString& filePath)
+{
+    FileLabel->setText(QDir::toNativeSeparators(filePath));
+}
+
+void TExportProgressDialog::ShowProgress(const orvane::media::ExportProgress& progress)
 {
     const QLocale locale;
     FramesValue->setText(locale.toString(static_cast<qlonglong>(progress.frames)));

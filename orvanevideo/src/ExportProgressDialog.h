@@ -21,7 +21,8 @@ class TExportProgressDialog final : public QDialog {
 public:
     TExportProgressDialog(QWidget* parent, const QString& filePath);
 
-    void ShowProgress(const TExportProgress& progress);
+    void ShowFile(const QString& filePath);
+    void ShowProgress(const orvane::media::ExportProgress& progress);
     // The export has ended: how, in one line; the button now closes the dialog.
     void ShowEnd(const QString& text);
     bool Ended() const { return m_ended; }

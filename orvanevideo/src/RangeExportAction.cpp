@@ -14,7 +14,7 @@
 
 namespace orvanevideo {
 
-TRangeExportAction::TRangeExportAction(QWidget* window, TVideoFrame* frame, RangeToExport range, JobMaker makeJob)
+TRangeExportAction::TRangeExportAction(QWidget* window, TVideoFrame* frame, RangeFinder range, JobMaker makeJob)
     : QObject(window), m_window(window), m_range(std::move(range)), m_makeJob(std::move(makeJob))
 {
     m_action = new QAction(QStringLiteral("Export range..."), frame);
@@ -31,6 +31,16 @@ TRangeExportAction::~TRangeExportAction()
     delete m_worker;
 }
 
+TExportFileDialog* TRangeExportAction::FileDialog() const
+{
+    return m_fileDialog;
+}
+
+TExportProgressDialog* TRangeExportAction::ProgressDialog() const
+{
+    return m_progress;
+}
+
 void TRangeExportAction::ExportRange()
 {
     if (m_progress && !m_progress->Ended()) {
@@ -40,7 +50,7 @@ void TRangeExportAction::ExportRange()
     }
     if (m_fileDialog)
         return;
-    const std::optional<Range> range = m_range();
+    const std::optional<Range> range = RangeToExport();
     if (!range) {
         ShowError(QStringLiteral("Select a range to export."));
         return;
@@ -77,7 +87,6 @@ void TRangeExportAction::Start(const Range& range, const QString& path, int peri
     connect(m_worker, &TExportWorker::failed, this, &TRangeExportAction::Failed);
     connect(progress, &TExportProgressDialog::cancelRequested, m_worker, &TExportWorker::Cancel);
     connect(m_worker, &QThread::finished, this, [this, worker = m_worker] {
-        worker->acceptEnd();
         worker->deleteLater();
         if (m_worker == worker)
             m_worker = nullptr;
@@ -89,8 +98,11 @@ void TRangeExportAction::Start(const Range& range, const QString& path, int peri
 void TRangeExportAction::Exported(const orvane::media::RecordingSummary& summary)
 {
     m_last = summary;
-    if (m_progress)
+    if (m_progress) {
+        // The writer never replaces a file: it may have numbered the name chosen.
+        m_progress->ShowFile(QString::fromStdString(summary.file.string()));
         m_progress->ShowEnd(ExportEndText(summary));
+    }
     using orvane::media::EndReason;
     if (summary.reason == EndReason::Failed || summary.reason == EndReason::DiskFull)
         ShowError(QString::fromStdString(summary.errorText));

@@ -36,18 +36,21 @@ public:
         TTandrilSource source;
         std::int64_t beginMs = 0;
     };
-    using RangeToExport = std::function<std::optional<Range>()>;
+    using RangeFinder = std::function<std::optional<Range>()>;
     // Makes the job that exports `range` into `path` with `periodMs` per frame.
     using JobMaker = std::function<TExportWorker::Job(const Range& range, const QString& path, int periodMs)>;
 
-    TRangeExportAction(QWidget* window, TVideoFrame* frame, RangeToExport range, JobMaker makeJob);
+    TRangeExportAction(QWidget* window, TVideoFrame* frame, RangeFinder range, JobMaker makeJob);
     // Cancels an export under way and waits for its file to be closed.
     ~TRangeExportAction() override;
 
     QAction* Action() const { return m_action; }
+    // What Ctrl+E would export now.
+    std::optional<Range> RangeToExport() const { return m_range(); }
     bool Exporting() const { return m_worker != nullptr; }
-    TExportFileDialog* FileDialog() const { return m_fileDialog; }
-    TExportProgressDialog* ProgressDialog() const { return m_progress; }
+    // The dialogs open now, if any.
+    TExportFileDialog* FileDialog() const;
+    TExportProgressDialog* ProgressDialog() const;
     // The last export's final summary, once it has ended.
     const std::optional<orvane::media::RecordingSummary>& LastSummary() const { return m_last; }
 
@@ -63,7 +66,7 @@ private:
 
     QWidget* m_window;
     QAction* m_action = nullptr;
-    RangeToExport m_range;
+    RangeFinder m_range;
     JobMaker m_makeJob;
     QPointer<TExportFileDialog> m_fileDialog;
     QPointer<TExportProgressDialog> m_progress;
