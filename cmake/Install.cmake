@@ -53,6 +53,7 @@ orvane_install_program(OrvaneDemo MANPAGE orvanedemo/OrvaneDemo.1 MENU_ENTRY)
 orvane_install_program(OrvaneVideo MANPAGE orvanevideo/OrvaneVideo.1 MENU_ENTRY)
 orvane_install_program(LiveHost MANPAGE livehost/LiveHost.1 MENU_ENTRY)
 orvane_install_program(orvane-probe MANPAGE orvaneprobe/orvane-probe.1)
+orvane_install_program(orvane-export MANPAGE orvaneexport/orvane-export.1)
 
 # LiveHost and its control share the runtime in lib/orvane-clients/; the control's registration
 # file is written beside the control's library at build time.

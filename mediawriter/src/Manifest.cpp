@@ -1,8 +1,6 @@
 #include "Manifest.h"
 
-extern "C" {
-#include <libavutil/hash.h>
-}
+#include <openssl/evp.h>
 
 #include <nlohmann/json.hpp>
 
@@ -14,8 +12,8 @@ extern "C" {
 namespace orvane::media {
 namespace {
 
-struct HashDeleter {
-    void operator()(AVHashContext* context) const { av_hash_freep(&context); }
+struct DigestDeleter {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
 nlohmann::json timeOrNull(const std::optional<Clock::time_point>& at)
@@ -29,25 +27,33 @@ nlohmann::json timeOrNull(const std::optional<Clock::time_point>& at)
 
 std::string sha256OfFile(const std::filesystem::path& file)
 {
-    AVHashContext* raw = nullptr;
-    if (av_hash_alloc(&raw, "SHA256") < 0 || !raw)
+    // OpenSSL's SHA-256 uses the processor's SHA instructions where it has them: the file is read
+    // back once more when it is closed, and a long export should not wait for a slow hash.
+    const std::unique_ptr<EVP_MD_CTX, DigestDeleter> digest(EVP_MD_CTX_new());
+    if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1)
         throw MediaWriterError("Cannot hash " + file.string() + ": SHA-256 is not available");
-    const std::unique_ptr<AVHashContext, HashDeleter> hash(raw);
-    av_hash_init(hash.get());
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw MediaWriterError("Cannot read " + file.string() + " to hash it");
-    std::vector<char> buffer(1 << 16);
+    std::vector<char> buffer(1 << 20);
     while (in) {
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         const std::streamsize got = in.gcount();
-        if (got > 0)
-            av_hash_update(hash.get(), reinterpret_cast<const std::uint8_t*>(buffer.data()), static_cast<int>(got));
+        if (got > 0 && EVP_DigestUpdate(digest.get(), buffer.data(), static_cast<std::size_t>(got)) != 1)
+            throw MediaWriterError("Cannot hash " + file.string());
     }
     if (in.bad())
         throw MediaWriterError("Cannot read " + file.string() + " to hash it");
-    char hex[2 * AV_HASH_MAX_SIZE + 1] = {};
-    av_hash_final_hex(hash.get(), reinterpret_cast<std::uint8_t*>(hex), sizeof hex);
+    unsigned char value[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(digest.get(), value, &size) != 1)
+        throw MediaWriterError("Cannot hash " + file.string());
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i) {
+        hex += kHex[value[i] >> 4];
+        hex += kHex[value[i] & 15];
+    }
     return hex;
 }
 

@@ -6,7 +6,7 @@
 
 namespace orvane::media {
 
-// The SHA-256 of a file's bytes as lower-case hex (libavutil's hash). Throws MediaWriterError
+// The SHA-256 of a file's bytes as lower-case hex (OpenSSL's). Throws MediaWriterError
 // when the file cannot be read.
 std::string sha256OfFile(const std::filesystem::path& file);
 

@@ -3,8 +3,6 @@
 #include <optional>
 #include <string_view>
 
-#include "orvane/Error.h"
-#include "orvane/Numbers.h"
 
 namespace orvaneprobe {
 
@@ -31,36 +29,7 @@ const char* const kProbeUsage =
     "\"Error\"; 2 the object tree cannot be read; 64 the command line is wrong; 66 the password\n"
     "cannot be read.\n";
 
-namespace {
-
-struct Argument {
-    std::string_view Name;  // "--host"
-    std::optional<std::string_view> InlineValue; // after "=" in "--host=x"
-};
-
-Argument split(std::string_view text)
-{
-    const auto equals = text.find('=');
-    if (equals == std::string_view::npos)
-        return {text, std::nullopt};
-    return {text.substr(0, equals), text.substr(equals + 1)};
-}
-
-std::int32_t wholeNumber(const std::string& text, std::string_view option, std::int32_t low, std::int32_t high)
-{
-    std::int32_t value = 0;
-    try {
-        value = orvane::StrToInt(text);
-    } catch (const orvane::Error&) {
-        throw UsageError(std::string(option) + " needs a whole number");
-    }
-    if (value < low || value > high)
-        throw UsageError(std::string(option) + " must lie between " + std::to_string(low) + " and " +
-                         std::to_string(high));
-    return value;
-}
-
-} // namespace
+using orvane::console::wholeNumber;
 
 ProbeOptions ParseProbeOptions(const std::vector<std::string>& arguments)
 {
@@ -70,16 +39,16 @@ ProbeOptions ParseProbeOptions(const std::vector<std::string>& arguments)
         const std::string_view text = arguments[i];
         if (text.size() < 3 || text.substr(0, 2) != "--")
             throw UsageError("unexpected argument in position " + std::to_string(i + 1));
-        const Argument argument = split(text);
-        const std::string name(argument.Name);
+        const orvane::console::OptionText argument = orvane::console::splitOption(text);
+        const std::string name(argument.name);
 
         const auto flag = [&] {
-            if (argument.InlineValue)
+            if (argument.inlineValue)
                 throw UsageError(name + " takes no value");
         };
         const auto value = [&]() -> std::string {
-            if (argument.InlineValue)
-                return std::string(*argument.InlineValue);
+            if (argument.inlineValue)
+                return std::string(*argument.inlineValue);
             // "--login --json" forgot the login; taking the option as one would hide the mistake.
             if (i + 1 >= arguments.size() || arguments[i + 1].rfind("--", 0) == 0)
                 throw UsageError(name + " needs a value");

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "orvane/ConsoleOptions.h"
+
 namespace orvaneprobe {
 
 enum class OutputFormat { Table, Json, Prometheus };
 
 // Where the password comes from. Never the command line: it would show in the process list.
-enum class PasswordSource { None, File, StandardInput };
+using PasswordSource = orvane::console::PasswordSource;
 
 // The command line, checked. Texts are as given (UTF-8); nothing here touches the network.
 struct ProbeOptions {
@@ -26,12 +28,8 @@ struct ProbeOptions {
 
 constexpr int kMaxJobs = 64;
 
-// A command line that cannot be run. The message never repeats an argument's value, which may
-// be a password typed where it does not belong.
-class UsageError final : public std::runtime_error {
-public:
-    explicit UsageError(const std::string& message) : std::runtime_error(message) {}
-};
+// A command line that cannot be run (the console programs' shared one).
+using UsageError = orvane::console::UsageError;
 
 // Parses the arguments after the program name. Throws UsageError.
 ProbeOptions ParseProbeOptions(const std::vector<std::string>& arguments);
