@@ -59,24 +59,6 @@ QJsonObject description(const QString& file)
     return QJsonDocument::fromJson(json.readAll()).object();
 }
 
-// Closes the message box a window opened, and tells its text.
-QString dismissMessage(const char* name)
-{
-    QString text;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            if (box && box->objectName() == QLatin1String(name) && box->isVisible()) {
-                text = box->text();
-                box->accept();
-                return true;
-            }
-        }
-        return false;
-    }, kWaitMs)) << name;
-    return text;
-}
-
 TEST(SimRecord, RecordsTheLiveFramesIntoAFileThatPlaysUntilToggledOff)
 {
     SimProcess sim({"--site", kSite});
@@ -109,7 +91,7 @@ TEST(SimRecord, RecordsTheLiveFramesIntoAFileThatPlaysUntilToggledOff)
     EXPECT_EQ(media::videoCodec(path), "mjpeg");
     const QJsonObject json = description(file);
     const int frames = json.value(QStringLiteral("frames")).toInt();
-    EXPECT_GE(frames, 9); // every frame fetched while recording, the ten shown among them
+    EXPECT_GE(frames, 8); // every frame fetched while recording: the ten shown, less two fetched before
     EXPECT_EQ(media::videoPacketCount(path), frames);
     EXPECT_TRUE(media::sha256sumAccepts(path));
     EXPECT_EQ(json.value(QStringLiteral("end")).toObject().value(QStringLiteral("reason")).toString(), QStringLiteral("stopped"));
@@ -123,10 +105,10 @@ TEST(SimRecord, RecordsTheLiveFramesIntoAFileThatPlaysUntilToggledOff)
     const QString second = window.Record()->FilePath();
     EXPECT_NE(second, file);
     const std::uint64_t again = window.FramesShown();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.FramesShown() >= again + 3; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.FramesShown() >= again + 5; }, kWaitMs));
     window.close();
     EXPECT_TRUE(media::sha256sumAccepts(second.toStdString()));
-    EXPECT_GE(description(second).value(QStringLiteral("frames")).toInt(), 2);
+    EXPECT_GE(description(second).value(QStringLiteral("frames")).toInt(), 3);
 }
 
 TEST(SimRecord, AFolderThatCannotBeWrittenSaysWhyAndRecordsNothing)
@@ -144,7 +126,7 @@ TEST(SimRecord, AFolderThatCannotBeWrittenSaysWhyAndRecordsNothing)
     window.Record()->Action()->trigger();
     EXPECT_FALSE(window.Record()->Recording());
     EXPECT_FALSE(window.Record()->Action()->isChecked());
-    EXPECT_FALSE(dismissMessage("RecordMessage").isEmpty());
+    EXPECT_FALSE(dismissMessageBox("RecordMessage").isEmpty());
     // The live picture goes on.
     const std::uint64_t shown = window.FramesShown();
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.FramesShown() > shown; }, kWaitMs));
@@ -308,7 +290,7 @@ TEST(SimExport, AFileThatCannotBeMadeIsShownInAMessageBox)
     plain.close();
     setup.window.Export()->Start(*setup.window.Export()->RangeToExport(),
                                  setup.folder.filePath(QStringLiteral("plain/x.mkv")), 40);
-    const QString text = dismissMessage("ExportMessage");
+    const QString text = dismissMessageBox("ExportMessage");
     EXPECT_TRUE(text.contains(QStringLiteral("plain"))) << text.toStdString();
     TExportProgressDialog* progress = setup.window.Export()->ProgressDialog();
     ASSERT_NE(progress, nullptr);
