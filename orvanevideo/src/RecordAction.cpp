@@ -142,7 +142,12 @@ void TRecordAction::ShowMark()
 {
     if (!m_recorder)
         return;
-    m_frame->SetRecordMark(QStringLiteral("REC %1").arg(lengthText(m_recorder->progress().length)));
+    const TLiveRecorder::Progress progress = m_recorder->progress();
+    QString mark = QStringLiteral("REC %1").arg(lengthText(progress.length));
+    // Frames the disk could not keep up with are never lost silently.
+    if (progress.dropped > 0)
+        mark += QStringLiteral(" \u00b7 %1 frames lost").arg(progress.dropped);
+    m_frame->SetRecordMark(mark);
 }
 
 void TRecordAction::ShowError(const QString& text)
