@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include <cerrno>
+#include <fstream>
 #include <system_error>
 
 #include "JpegSize.h"
@@ -12,7 +13,6 @@ extern "C" {
 #include "MatroskaMuxer.h"
 #include "orvane/files/LocalTime.h"
 #include "orvane/files/UserName.h"
-#include "orvane/files/WholeFile.h"
 
 namespace orvane::media {
 namespace {
@@ -46,6 +46,18 @@ std::filesystem::path freeName(const std::filesystem::path& file)
             return candidate;
     }
     throw MediaWriterError("Cannot write " + file.string() + ": the name and its numbered variants are taken");
+}
+
+// The manifest and the description are written plainly, not synced: the recording itself is not
+// synced either (a sync of a small file beside it would wait for the whole recording to reach the
+// disk), and both can be made again from the file.
+void writeSmallFile(const std::filesystem::path& file, const std::string& text)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out)
+        throw MediaWriterError("Cannot write " + file.string());
 }
 
 std::filesystem::path folderOf(const std::filesystem::path& file)
@@ -83,7 +95,7 @@ public:
     {
         if (m_summary.closed)
             throw MediaWriterError("The recording " + m_summary.file.string() + " has ended");
-        const std::optional<PictureSize> size = jpegPictureSize(jpeg);
+        const std::optional<PictureSize> size = m_jpeg.size(jpeg);
         if (!size) {
             ++m_summary.rejectedFrames;
             return Added::NotJpeg;
@@ -230,12 +242,12 @@ private:
         const std::filesystem::path manifestFile = m_summary.file.string() + ".json";
         try {
             const std::string hex = sha256OfFile(m_summary.file);
-            files::writeWholeFile(hashFile.string(), sha256Line(hex, m_summary.file.filename().string()));
+            writeSmallFile(hashFile, sha256Line(hex, m_summary.file.filename().string()));
             m_summary.hashFile = hashFile;
             // The description is made from the final summary, so it names its own file as well.
             RecordingSummary described = m_summary;
             described.manifestFile = manifestFile;
-            files::writeWholeFile(manifestFile.string(), manifestJson(m_info, described, hex, files::currentUserName()));
+            writeSmallFile(manifestFile, manifestJson(m_info, described, hex, files::currentUserName()));
             m_summary.manifestFile = manifestFile;
         } catch (const Error& error) {
             noteFailure(EndReason::Failed, error.what());
@@ -244,6 +256,7 @@ private:
 
     RecordingInfo m_info;
     WriterLimits m_limits;
+    JpegHeaderReader m_jpeg;
     RecordingSummary m_summary;
     std::unique_ptr<MatroskaMuxer> m_muxer;
     std::optional<std::int64_t> m_lastPts;

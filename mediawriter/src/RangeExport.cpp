@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <optional>
+#include <thread>
 
 #include "FrameFetcher.h"
+#include "FrameMailbox.h"
+#include "JpegSize.h"
 #include "orvane/ArchiveUrls.h"
 #include "orvane/files/LocalTime.h"
 
@@ -56,29 +59,35 @@ public:
     {
         const std::stop_callback onStop(stop, [this] { m_cancel.cancel(); });
         ProgressMeter meter(progress, m_options.progressPeriod);
+        // The frames are fetched on a thread of their own and written on this one, so the next
+        // request is under way while a picture is written: the export goes as fast as the
+        // server gives frames.
+        FrameMailbox mailbox;
+        Ended ended;
+        std::jthread fetching([&] {
+            ended = fetchAll(mailbox);
+            mailbox.finish();
+        });
         EndReason reason = EndReason::Stopped;
         std::string error;
         try {
-            FrameFetcher fetcher(m_server, m_options.readTimeoutMs, m_options.retries, m_options.retryPause, m_cancel);
-            ServerResponse answer;
-            for (const ArchiveSegment& segment : m_segments) {
-                const std::string base = ArchiveFrameURL(m_server.Endpoint, m_source.moniker, segment.beginMs);
-                const std::optional<EndReason> ended = exportSegment(segment, base, fetcher, answer, writer, meter, error);
-                if (ended && (*ended == EndReason::ServerStopped))
-                    reason = EndReason::ServerStopped;
-                else if (ended) {
-                    reason = *ended;
-                    break;
-                } else
-                    reason = EndReason::Stopped;
+            while (std::optional<FetchedFrame> frame = mailbox.take()) {
+                writer.addFrame(frame->jpeg, frame->taken);
+                const RecordingSummary& summary = writer.summary();
+                meter.report(summary.frames, summary.bytes, expectedFrames(), false);
             }
-        } catch (const MediaWriterError& failure) {
-            // The writer ended the file itself (a full disk, a failed write).
-            error = failure.what();
-            reason = EndReason::Failed;
         } catch (const std::exception& failure) {
+            // The writer ended the file itself (a full disk, a failed write), or the progress
+            // receiver failed: the request under way is cut off, the fetcher stops.
             error = failure.what();
             reason = EndReason::Failed;
+            m_cancel.cancel();
+        }
+        mailbox.close();
+        fetching.join();
+        if (error.empty()) {
+            reason = ended.reason;
+            error = ended.error;
         }
         const RecordingSummary& summary = writer.ended() ? writer.summary() : writer.close(reason, error);
         try {
@@ -92,13 +101,38 @@ public:
     void cancel() noexcept { m_cancel.cancel(); }
 
 private:
-    // Nothing when the segment came to its last frame; ServerStopped when the server had no more
-    // pictures; Cancelled or Failed to end the whole export.
-    std::optional<EndReason> exportSegment(const ArchiveSegment& segment, const std::string& base, FrameFetcher& fetcher,
-                                           ServerResponse& answer, MediaWriter& writer, ProgressMeter& meter,
-                                           std::string& error)
+    struct Ended {
+        EndReason reason = EndReason::Stopped;
+        std::string error;
+    };
+
+    // The fetching thread: every segment in turn, each picture handed to the writer.
+    Ended fetchAll(FrameMailbox& mailbox)
     {
+        Ended ended;
+        try {
+            FrameFetcher fetcher(m_server, m_options.readTimeoutMs, m_options.retries, m_options.retryPause, m_cancel);
+            for (const ArchiveSegment& segment : m_segments) {
+                const std::optional<EndReason> end = fetchSegment(segment, fetcher, mailbox, ended.error);
+                ended.reason = end.value_or(EndReason::Stopped);
+                if (end && *end != EndReason::ServerStopped)
+                    break;
+            }
+        } catch (const std::exception& failure) {
+            ended = {EndReason::Failed, failure.what()};
+        }
+        return ended;
+    }
+
+    // Nothing when the segment came to its last frame; ServerStopped when the server had no more
+    // pictures; Cancelled or Failed to end the whole export (Stopped when the writer gave up).
+    std::optional<EndReason> fetchSegment(const ArchiveSegment& segment, FrameFetcher& fetcher, FrameMailbox& mailbox,
+                                          std::string& error)
+    {
+        const std::string base = ArchiveFrameURL(m_server.Endpoint, m_source.moniker, segment.beginMs);
+        ServerResponse answer;
         int rejectedInARow = 0;
+        JpegHeaderReader jpeg;
         for (std::int64_t skip = std::max<std::int64_t>(0, segment.firstSkip);
              !segment.lastSkip || skip <= *segment.lastSkip; ++skip) {
             switch (fetcher.fetch(base + std::to_string(skip), answer)) {
@@ -107,15 +141,15 @@ private:
             case Fetched::Cancelled: return EndReason::Cancelled;
             case Fetched::Failed: error = fetcher.lastError(); return EndReason::Failed;
             }
+            // The writer counts such answers; a server that sends nothing else is not asked forever.
+            rejectedInARow = jpeg.size(answer.Body) ? 0 : rejectedInARow + 1;
             const Clock::time_point taken =
                 files::fromLocalWallClockMs(segment.beginMs + skip * m_options.framePeriodMs);
-            if (writer.addFrame(answer.Body, taken) == MediaWriter::Added::NotJpeg) {
-                if (++rejectedInARow >= kRejectedInARow)
-                    return EndReason::ServerStopped;
-            } else
-                rejectedInARow = 0;
-            const RecordingSummary& summary = writer.summary();
-            meter.report(summary.frames, summary.bytes, expectedFrames(), false);
+            if (!mailbox.put({std::move(answer.Body), taken}))
+                return EndReason::Stopped;
+            answer.Body.clear();
+            if (rejectedInARow >= kRejectedInARow)
+                return EndReason::ServerStopped;
         }
         return std::nullopt;
     }

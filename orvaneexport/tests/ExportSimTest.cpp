@@ -175,6 +175,32 @@ TEST_F(ExportSim, LiveExportOfTwoSourcesIntoAFolderWithThePasswordFromStandardIn
     expectNoPassword(run);
 }
 
+TEST_F(ExportSim, TerminatedExportEndsCancelledWithItsFileClosedAndHashed)
+{
+    const auto file = folder / "terminated.mkv";
+    const std::int64_t now = orvane::files::toLocalWallClockMs(std::chrono::system_clock::now());
+    QStringList list;
+    for (const std::string& argument :
+         server({"--password-file", (folder / "password").string(), "--source", "arc-1", "--begin",
+                 wallClockText(now - 2 * 86'400'000), "--end", wallClockText(now), "-o", file.string(), "--progress"}))
+        list << QString::fromStdString(argument);
+    QProcess process;
+    process.start(QStringLiteral(ORVANE_EXPORT_PATH), list);
+    ASSERT_TRUE(process.waitForStarted(kRunBoundMs));
+    // The first progress line (a second into the export) tells that frames are being written.
+    process.setReadChannel(QProcess::StandardError);
+    ASSERT_TRUE(process.waitForReadyRead(kRunBoundMs)) << process.readAllStandardError().toStdString();
+    process.terminate(); // SIGTERM
+    ASSERT_TRUE(process.waitForFinished(kRunBoundMs));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    const std::string out = process.readAllStandardOutput().toStdString();
+    EXPECT_NE(out.find("cancelled"), std::string::npos) << out << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(checks::sha256sumAccepts(file));
+    EXPECT_GT(checks::videoPacketCount(file), 0);
+    EXPECT_NE(checks::readFile(file.string() + ".json").find("\"cancelled\""), std::string::npos);
+}
+
 struct StatusCase {
     const char* name;
     std::vector<std::string> arguments; // after the server's
