@@ -179,10 +179,22 @@ void TVideoFrame::paintEvent(QPaintEvent* /*event*/)
                          QStringLiteral("Last frame %1").arg(QLocale().toString(m_frameTime.time(), QLocale::LongFormat)));
     }
     if (!m_recordMark.isEmpty()) {
+        // Bold, red and with a dot, as recorders show it: seen at a glance on any picture.
+        painter.save();
+        QFont bold = painter.font();
+        bold.setBold(true);
+        painter.setFont(bold);
         const QRect text = painter.boundingRect(box, Qt::AlignRight | Qt::AlignTop, m_recordMark);
-        painter.fillRect(text.adjusted(-4, -2, 4, 2), QColor(0, 0, 0, 160));
-        painter.setPen(QColor(255, 48, 48));
+        const int dot = text.height() / 2;
+        painter.fillRect(text.adjusted(-8 - dot, -2, 4, 2), QColor(0, 0, 0, 160));
+        const QColor red(255, 48, 48);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(red);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.drawEllipse(QRect(text.left() - 4 - dot, text.center().y() - dot / 2, dot, dot));
+        painter.setPen(red);
         painter.drawText(text, Qt::AlignCenter, m_recordMark);
+        painter.restore();
     }
     if (m_infoVisible) {
         if (!m_frameSize.isValid() && !m_bytes.empty()) {
