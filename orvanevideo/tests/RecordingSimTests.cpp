@@ -257,7 +257,13 @@ TEST(SimExport, CancelLeavesACompleteFileMarkedCancelled)
     // Slow frames, so the export is surely under way when Cancel comes.
     ArchiveSetup setup({"--site", kSite, "--fault", "latency:5@archive"}, false);
     ASSERT_GT(setup.list()->topLevelItemCount(), 0) << statusOf(&setup.window).toStdString();
-    setup.select(0);
+    // A range that holds a minute at least, so Cancel surely comes before its end.
+    std::optional<int> row;
+    for (int i = 0; i < setup.list()->topLevelItemCount() && !row; ++i)
+        if (simHasFrame(setup.source, setup.select(i), 60000 / 40))
+            row = i;
+    ASSERT_TRUE(row.has_value());
+    setup.select(*row);
     TExportProgressDialog* progress = setup.exportSelected(100);
     ASSERT_NE(progress, nullptr);
     auto* frames = control<QLabel>(progress, "FramesValue");
