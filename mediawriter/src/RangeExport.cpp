@@ -62,7 +62,8 @@ public:
         // The frames are fetched on a thread of their own and written on this one, so the next
         // request is under way while a picture is written: the export goes as fast as the
         // server gives frames.
-        FrameMailbox mailbox;
+        const auto box = std::make_unique<FrameMailbox>();
+        FrameMailbox& mailbox = *box;
         Ended ended;
         std::jthread fetching([&] {
             ended = fetchAll(mailbox);

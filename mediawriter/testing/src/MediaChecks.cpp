@@ -1,9 +1,5 @@
 #include "orvane/media/testing/MediaChecks.h"
 
-#include <QProcess>
-#include <QString>
-#include <QStringList>
-
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -12,31 +8,16 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "orvane/files/ChildProcess.h"
+
 namespace orvane::media::testing {
 
 ToolRun runTool(const std::string& program, const std::vector<std::string>& arguments,
                 const std::filesystem::path& workingFolder, int boundMs)
 {
-    QStringList list;
-    for (const std::string& argument : arguments)
-        list << QString::fromStdString(argument);
-    QProcess process;
-    if (!workingFolder.empty())
-        process.setWorkingDirectory(QString::fromStdString(workingFolder.string()));
-    process.start(QString::fromStdString(program), list);
-    ToolRun run;
-    if (!process.waitForStarted(boundMs))
-        return run;
-    process.closeWriteChannel();
-    if (!process.waitForFinished(boundMs)) {
-        process.kill();
-        process.waitForFinished(boundMs);
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
+    const files::ChildRun child =
+        files::runChild(program, arguments, workingFolder, std::chrono::milliseconds(boundMs));
+    return {child.status, child.out, child.err};
 }
 
 std::string makeTestJpeg(int index, int width, int height)
