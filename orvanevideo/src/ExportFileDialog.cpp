@@ -20,6 +20,9 @@ TExportFileDialog::TExportFileDialog(QWidget* parent, const QString& proposedNam
 {
     setObjectName(QStringLiteral("ExportFileDialog"));
     setOption(QFileDialog::DontUseNativeDialog);
+    // Nothing is ever replaced (the writer numbers a name that is taken: "<name> (2).mkv", shown
+    // when the export ends), so there is no overwrite to confirm.
+    setOption(QFileDialog::DontConfirmOverwrite);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
     setNameFilter(QStringLiteral("Matroska video (*.mkv)"));
