@@ -12,7 +12,8 @@
 namespace orvanevideo {
 
 // Runs one export job on a thread of its own. What it reports reaches the UI thread by queued
-// signals only (the job never waits for the window): progress as the job reports it, then either
+// calls only (the job never waits for the window), where this object emits it as signals (the
+// object lives on the UI thread): progress as the job reports it, then either
 // exported() with the file's final summary (cancelled, finished, the server out of pictures, disk
 // full, a failed write: the file is complete and hashed in every case) or failed() with one text
 // when no file could be made at all.
