@@ -210,6 +210,22 @@ TEST_F(RangeExportTest, TransientFailureIsAskedFourTimesThenTheExportFails)
     EXPECT_EQ(asked, 4u) << log;
 }
 
+TEST_F(RangeExportTest, AnswersThatAreNoPicturesAreCountedAndEndTheSegmentWhenNothingElseComes)
+{
+    const orvane::SearchSettings server = serverOf(sim);
+    const orvane::ArchiveRange range = someRange(server, "arc-damaged");
+    const auto file = folder.path() / "damaged.mkv";
+    MediaWriter writer(file, infoFor("Archive damaged", Timing::RangeBeginPlusPeriod), noFloor());
+    RangeExport job(server, {"arc-damaged", "Archive damaged"}, {{range.BeginMs, 0, std::nullopt}});
+    const RecordingSummary summary = job.run(writer);
+    // "image/jpeg" answers whose header no decoder reads: none written, each counted, and the
+    // export does not ask the whole range for them.
+    EXPECT_EQ(summary.frames, 0);
+    EXPECT_EQ(summary.rejectedFrames, 25);
+    EXPECT_EQ(summary.reason, EndReason::ServerStopped);
+    EXPECT_EQ(nlohmann::json::parse(checks::readFile(file.string() + ".json"))["rejectedFrames"], 25);
+}
+
 TEST_F(RangeExportTest, LiveRecordingTakesDistinctPicturesForItsDuration)
 {
     const auto file = folder.path() / "live.mkv";
@@ -229,4 +245,18 @@ TEST_F(RangeExportTest, LiveRecordingTakesDistinctPicturesForItsDuration)
         EXPECT_FALSE(out[n] == out[n - 1]) << n;
     EXPECT_EQ(nlohmann::json::parse(checks::readFile(file.string() + ".json"))["timing"]["method"],
               "client clock on arrival");
+}
+
+TEST_F(RangeExportTest, LiveRecordingOfASourceWithoutPicturesEndsAsServerStopped)
+{
+    const auto file = folder.path() / "none.mkv";
+    MediaWriter writer(file, infoFor("Nothing", Timing::ClientClock), noFloor());
+    LiveRecordingOptions options;
+    options.retryPause = std::chrono::milliseconds(1);
+    LiveRecording job(serverOf(sim), {"no-such-camera", "Nothing"}, std::chrono::seconds(60), options);
+    const RecordingSummary summary = job.run(writer);
+    EXPECT_EQ(summary.reason, EndReason::ServerStopped);
+    EXPECT_NE(summary.errorText.find("404"), std::string::npos) << summary.errorText;
+    EXPECT_EQ(summary.frames, 0);
+    EXPECT_TRUE(checks::sha256sumAccepts(file));
 }
