@@ -39,13 +39,14 @@ struct TLiveWorker::Pipeline {
     Reporter reporter;
     orvane::RequestSettings settings;
     std::string url;
+    std::shared_ptr<TFrameTap> tap;
     FrameMailbox<Answer> mailbox;
     // Written by the decoder: the last answer it dealt with was a frame it showed. The fetcher
     // reads it only to decide whether a header is worth reading early.
     std::atomic<bool> showing{false};
 
-    Pipeline(Reporter r, orvane::RequestSettings s, std::string u)
-        : reporter(std::move(r)), settings(std::move(s)), url(std::move(u))
+    Pipeline(Reporter r, orvane::RequestSettings s, std::string u, std::shared_ptr<TFrameTap> t)
+        : reporter(std::move(r)), settings(std::move(s)), url(std::move(u)), tap(std::move(t))
     {
     }
 
@@ -56,7 +57,7 @@ struct TLiveWorker::Pipeline {
 
 void TLiveWorker::StartLive(std::string url)
 {
-    auto pipeline = std::make_shared<Pipeline>(reporter(), requestSettings(), std::move(url));
+    auto pipeline = std::make_shared<Pipeline>(reporter(), requestSettings(), std::move(url), m_tap);
     setBody([pipeline](orvane::qt::WorkerControl& control) { pipeline->fetch(control); });
     start();
 }
@@ -83,6 +84,8 @@ void TLiveWorker::Pipeline::fetch(orvane::qt::WorkerControl& control)
                 response.Body.clear();
                 http.Get(url, response);
                 if (orvane::IsJpegResponse(response.ContentType)) {
+                    // Recorded as it came, stamped on arrival; the recording judges the bytes.
+                    tap->offer(response.Body, orvane::media::Clock::now());
                     // A body without a readable header fails here, before the next request. An
                     // empty one has no header to read: it clears the picture, as one at a time.
                     answer.headerRead = ahead();

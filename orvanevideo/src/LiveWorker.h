@@ -1,6 +1,8 @@
 #pragma once
+#include <memory>
 #include <string>
 
+#include "FrameTap.h"
 #include "FrameWorker.h"
 
 namespace orvanevideo {
@@ -14,6 +16,7 @@ namespace orvanevideo {
 // that frame is decoded and shown. Otherwise, and always after a failure until a frame is shown
 // again, one answer at a time: the decoder keeps the slot until it is done, a failure's 250 ms
 // pause included, so the next request waits for it.
+// Every JPEG answer is also offered to the recording attached to Tap(), as it arrives.
 class TLiveWorker : public TFrameWorker {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TLiveWorker)
@@ -21,12 +24,16 @@ class TLiveWorker : public TFrameWorker {
 public:
     using TFrameWorker::TFrameWorker;
 
+    // Where a recording of this worker's frames is attached; any thread.
+    const std::shared_ptr<TFrameTap>& Tap() const { return m_tap; }
+
 protected:
     // Sets the loop up and starts the thread; once only.
     void StartLive(std::string url);
 
 private:
     struct Pipeline;
+    std::shared_ptr<TFrameTap> m_tap = std::make_shared<TFrameTap>();
 };
 
 } // namespace orvanevideo

@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "ArchiveDatePicker.h"
+#include "ArchiveExportJob.h"
 #include "ArchiveDateText.h"
 #include "ArchiveUrls.h"
 #include "FrameActions.h"
@@ -101,6 +102,22 @@ void TArchiveForm::FormCreate()
                                        QStringLiteral("frame %1").arg(m_shownFrame));
     });
     m_actions->AddPlayback([this] { return m_worker; });
+    // The range selected in the list, else the one played last.
+    m_export = new TRangeExportAction(
+        this, VideoFrame,
+        [this]() -> std::optional<TRangeExportAction::Range> {
+            if (!m_source)
+                return std::nullopt;
+            std::optional<std::int64_t> begin;
+            if (const QList<QTreeWidgetItem*> selected = RangesListView->selectedItems(); !selected.isEmpty())
+                begin = rangeRow(selected.first())->Begin;
+            if (!begin && m_played)
+                begin = m_playBegin;
+            if (!begin)
+                return std::nullopt;
+            return TRangeExportAction::Range{*m_source, *begin};
+        },
+        &MakeArchiveExportJob);
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
@@ -308,6 +325,7 @@ void TArchiveForm::ShowButtonClick()
     connect(worker, &QThread::finished, this, [this, worker] { WorkerFinished(worker); });
     m_worker = worker;
     m_playBegin = *begin;
+    m_played = true;
     VideoFrame->SetPaused(false); // a new playback starts playing
     worker->Start(std::move(address));
 }

@@ -23,6 +23,7 @@ namespace orvanevideo {
 class TArchiveDatePicker;
 class TArchiveForm;
 class TFrameActions;
+class TRangeExportAction;
 class TVideoFrame;
 
 // The playback worker: asks for a range's frames one by one through one client (5000 ms read
@@ -62,6 +63,7 @@ public:
     void ShowStatusText(const QString& text) override;
     void ShowFrame(const QImage& picture, std::string& bytes, std::int32_t frame) override;
     TFrameActions* Actions() const { return m_actions; }
+    TRangeExportAction* Export() const { return m_export; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -97,7 +99,9 @@ private:
     std::unique_ptr<TTandrilSource> m_source;
     TArchiveCaptureThread* m_worker = nullptr; // current worker; all workers are child objects
     TFrameActions* m_actions = nullptr;
-    std::int64_t m_playBegin = 0;     // the range being played
+    TRangeExportAction* m_export = nullptr;
+    std::int64_t m_playBegin = 0;     // the range being played (none before the first)
+    bool m_played = false;
     std::int32_t m_shownFrame = 0;    // its frame on show
     bool m_closed = false;
     bool m_destroying = false;

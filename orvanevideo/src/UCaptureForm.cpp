@@ -8,6 +8,7 @@
 
 #include "ArchiveUrls.h"
 #include "FrameActions.h"
+#include "RecordAction.h"
 #include "VideoFrame.h"
 #include "orvane/qt/AnsiText.h"
 #include "orvane/qt/WindowsFonts.h"
@@ -65,6 +66,7 @@ void TCaptureForm::FormCreate()
 
     m_thread = new TVideoCaptureThread(this, VideoFrame->Area());
     m_thread->setParent(this);
+    m_record = new TRecordAction(this, VideoFrame, m_thread->Tap());
     connect(m_thread, &QThread::finished, this, &TCaptureForm::ThreadFinished);
 }
 
@@ -72,6 +74,7 @@ void TCaptureForm::SetSource(const TTandrilSource& source)
 {
     m_name = orvane::qt::fromAnsi(source.Name);
     setWindowTitle(m_name);
+    m_record->SetSource(source);
     m_thread->SetCredentials(source.Login, source.Password);
     std::string url;
     try {
@@ -107,6 +110,7 @@ void TCaptureForm::FormClose()
     if (m_closed)
         return;
     m_closed = true;
+    m_record->Stop();
     m_thread->stop();
     if (!m_thread->isRunning())
         deleteLater();

@@ -13,6 +13,7 @@ class QStatusBar;
 namespace orvanevideo {
 
 class TFrameActions;
+class TRecordAction;
 class TVideoFrame;
 class TCaptureForm;
 
@@ -32,7 +33,8 @@ public:
 };
 
 // The live view window of one realtime source. Owned by the main window; a closed window hides,
-// stops its worker and deletes itself once the worker has ended, so it is never shown again.
+// stops its worker, closes its recording and deletes itself once the worker has ended, so it is
+// never shown again.
 class TCaptureForm final : public QWidget, public IFrameView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TCaptureForm)
@@ -51,6 +53,7 @@ public:
     void ShowStatusText(const QString& text) override;
     void ShowFrame(const QImage& picture, std::string& bytes, std::int32_t frame) override;
     TFrameActions* Actions() const { return m_actions; }
+    TRecordAction* Record() const { return m_record; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -64,6 +67,7 @@ private:
     QStatusBar* StatusBar = nullptr;
     TVideoCaptureThread* m_thread = nullptr; // child object; ended before the window goes
     TFrameActions* m_actions = nullptr;
+    TRecordAction* m_record = nullptr;
     QString m_name; // the source's display name
     std::uint64_t m_framesShown = 0;
     bool m_closed = false;

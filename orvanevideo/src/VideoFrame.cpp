@@ -160,7 +160,7 @@ void TVideoFrame::paintEvent(QPaintEvent* /*event*/)
             painter.drawImage(rect(), m_scaled);
         }
     }
-    if (!m_stale && !m_infoVisible && !m_paused)
+    if (!m_stale && !m_infoVisible && !m_paused && m_recordMark.isEmpty())
         return;
     const QRect box = rect().adjusted(6, 4, -6, -4);
     if (m_paused) {
@@ -178,6 +178,24 @@ void TVideoFrame::paintEvent(QPaintEvent* /*event*/)
         painter.drawText(box, Qt::AlignCenter | Qt::TextWordWrap,
                          QStringLiteral("Last frame %1").arg(QLocale().toString(m_frameTime.time(), QLocale::LongFormat)));
     }
+    if (!m_recordMark.isEmpty()) {
+        // Bold, red and with a dot, as recorders show it: seen at a glance on any picture.
+        painter.save();
+        QFont bold = painter.font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        const QRect text = painter.boundingRect(box, Qt::AlignRight | Qt::AlignTop, m_recordMark);
+        const int dot = text.height() / 2;
+        painter.fillRect(text.adjusted(-8 - dot, -2, 4, 2), QColor(0, 0, 0, 160));
+        const QColor red(255, 48, 48);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(red);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.drawEllipse(QRect(text.left() - 4 - dot, text.center().y() - dot / 2, dot, dot));
+        painter.setPen(red);
+        painter.drawText(text, Qt::AlignCenter, m_recordMark);
+        painter.restore();
+    }
     if (m_infoVisible) {
         if (!m_frameSize.isValid() && !m_bytes.empty()) {
             QByteArray data = QByteArray::fromRawData(m_bytes.data(), static_cast<qsizetype>(m_bytes.size()));
@@ -190,6 +208,14 @@ void TVideoFrame::paintEvent(QPaintEvent* /*event*/)
         painter.setPen(Qt::white);
         painter.drawText(band.adjusted(6, 3, -6, -3), Qt::AlignLeft | Qt::AlignVCenter, InfoLines().join(u'\n'));
     }
+}
+
+void TVideoFrame::SetRecordMark(const QString& mark)
+{
+    if (mark == m_recordMark)
+        return;
+    m_recordMark = mark;
+    update();
 }
 
 void TVideoFrame::resizeEvent(QResizeEvent* event)

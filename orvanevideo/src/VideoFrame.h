@@ -67,6 +67,11 @@ public:
     // "Paused · frame N" while paused, else empty.
     QString PauseMark() const;
 
+    // A live recording's mark ("REC" and its running length), red in the top right corner, over
+    // the stale dimming too, so a recording is never mistaken for none; empty for none.
+    void SetRecordMark(const QString& mark);
+    const QString& RecordMark() const { return m_recordMark; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -91,6 +96,7 @@ private:
     bool m_infoVisible = false;
     bool m_paused = false;
     int m_frameNumber = -1; // -1: not numbered
+    QString m_recordMark;
     QSize m_frameSize; // the received frame's own size, read when the overlay needs it
     std::deque<std::pair<qint64, std::size_t>> m_recent; // arrival (ms) and size of recent frames
     QElapsedTimer m_clock;

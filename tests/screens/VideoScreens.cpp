@@ -1,10 +1,18 @@
-// orvane-screens-video HOST PORT OUTDIR: OrvaneVideo's source list, a live view and an archive
-// window playing a range, then paused with the info overlay.
+// orvane-screens-video HOST PORT OUTDIR: OrvaneVideo's source list, a live view, recording, and an
+// archive window playing a range, then paused with the info overlay, then exporting it.
+#include <QAction>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 
+#include "ExportFileDialog.h"
+#include "ExportProgressDialog.h"
+#include "RangeExportAction.h"
+#include "RecordAction.h"
 #include "Screens.h"
 #include "UArchiveForm.h"
 #include "UCaptureForm.h"
@@ -46,6 +54,17 @@ void videoWindows(const Target& target)
     auto* liveStatus = control<QStatusBar>(live, "StatusBar");
     waitFor([&] { return liveStatus->currentMessage().contains(QStringLiteral("Done!")); }, "live frames");
     shoot(live, target, "orvanevideo-live");
+
+    // Recording (Ctrl+R) into a scratch folder rather than the user's videos.
+    QTemporaryDir files;
+    require(files.isValid(), "a scratch folder");
+    live->Record()->SetFolder(files.path());
+    live->activateWindow();
+    QTest::keyClick(live, Qt::Key_R, Qt::ControlModifier);
+    require(live->Record()->Recording(), "a recording");
+    auto* liveFrame = control<TVideoFrame>(live, "VideoFrame");
+    waitFor([&] { return liveFrame->RecordMark() == QStringLiteral("REC 00:00:02"); }, "two seconds recorded");
+    shoot(live, target, "orvanevideo-live-recording");
     live->close();
 
     clickRow(list, sourceRow(list, "Archive"));
@@ -72,6 +91,23 @@ void videoWindows(const Target& target)
     waitFor([&] { return paused.elapsed() > TVideoFrame::kStaleMs + 500; }, "the stale time");
     require(!frame->Stale(), "a paused picture that is not stale");
     shoot(archive, target, "orvanevideo-archive-paused");
+
+    // The range exported (Ctrl+E), its progress under way, then cancelled.
+    QTest::keyClick(archive, Qt::Key_E, Qt::ControlModifier);
+    TExportFileDialog* save = archive->Export()->FileDialog();
+    require(save != nullptr, "the export's save dialog");
+    save->selectFile(QDir(files.path()).filePath(QFileInfo(save->FilePath()).fileName()));
+    static_cast<QDialog*>(save)->accept();
+    TExportProgressDialog* progress = archive->Export()->ProgressDialog();
+    require(progress != nullptr, "the export's progress");
+    auto* exported = control<QLabel>(progress, "FramesValue");
+    QElapsedTimer exporting;
+    exporting.start();
+    waitFor([&] { return exporting.elapsed() > 1500 && exported->text() != QStringLiteral("0"); }, "frames exported");
+    shoot(progress, target, "orvanevideo-export-progress");
+    QTest::mouseClick(control<QPushButton>(progress, "CancelButton"), Qt::LeftButton);
+    waitFor([&] { return progress->Ended(); }, "the export's end");
+    progress->accept();
     archive->close();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
+#include <QApplication>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -34,4 +37,23 @@ inline TTandrilSource makeSource(std::string host, std::string port, const char*
     source.Host = std::move(host);
     source.Port = std::move(port);
     return source;
+}
+
+// Closes the (non-modal for the program) message box named `name` that a window opened, waiting
+// for it a bounded time, and tells its text.
+inline QString dismissMessageBox(const char* name, int waitMs = 10000)
+{
+    QString text;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->objectName() == QLatin1String(name) && box->isVisible()) {
+                text = box->text();
+                box->accept();
+                return true;
+            }
+        }
+        return false;
+    }, waitMs)) << name;
+    return text;
 }
