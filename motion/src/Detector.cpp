@@ -17,9 +17,10 @@ namespace {
 // wear itself into the background.
 constexpr double kStillFollowMs = 1000;
 constexpr double kMovingFollowMs = 10000;
-// A pixel stands still when it differs from the frame before by no more than this many times its
-// block's noise, plus kStillMargin grey levels; in a changed block it follows fast only once it
+// A pixel of a changed block stands still when it differs from the frame before by no more than
+// this many times its block's noise, plus kStillMargin grey levels; it follows fast only once it
 // has stood still for kSettleMs (inside a passing object pixels stand still for a few frames).
+// Pixels of unchanged blocks count as settled.
 constexpr float kStillNoiseFactor = 4.0F;
 constexpr float kStillMargin = 4.0F;
 constexpr float kSettleMs = 500.0F;
@@ -29,11 +30,21 @@ constexpr double kNoiseFollowMs = 4000;
 constexpr float kInitialNoise = 2.0F;
 constexpr float kMinNoise = 0.5F;
 constexpr float kMaxNoise = 40.0F;
+// A block's margin is the sensitivity's at kMidGrey, in proportion to the block's brightness
+// within these bounds.
+constexpr float kMidGrey = 128.0F;
+constexpr float kLeastLight = 0.35F;
+constexpr float kMostLight = 1.5F;
 // When at least this share of all blocks (the mask does not matter here) changes at once, the
 // scene changed (lights, a day/night switch), not something in it.
 constexpr double kSceneChangeShare = 0.5;
 // A gap longer than this between frames follows the picture no further than this would.
 constexpr double kLongestStepMs = 2000;
+
+// Every block column is the same number of grey pixels wide, which lets the loops below run a
+// fixed count the compiler unrolls.
+constexpr int kBlockWidth = kGreyWidth / kGridColumns;
+static_assert(kBlockWidth * kGridColumns == kGreyWidth, "block columns must split the grey picture evenly");
 
 float followShare(double stepMs, double followMs) {
     return static_cast<float>(1.0 - std::exp(-std::min(stepMs, kLongestStepMs) / followMs));
@@ -50,25 +61,21 @@ void Detector::setSensitivity(int sensitivity) {
 }
 
 void Detector::layOutBlocks() {
-    const int w = m_grey.width, h = m_grey.height;
-    m_blockOfPixel.assign(static_cast<std::size_t>(w) * h, 0);
+    const int h = m_grey.height;
+    m_blockRowOfLine.assign(static_cast<std::size_t>(h), 0);
     m_blockPixels.fill(0);
-    for (int row = 0; row < kGridRows; ++row) {
-        for (int column = 0; column < kGridColumns; ++column) {
-            const int block = blockIndex(column, row);
-            for (int y = blockStart(row, kGridRows, h); y < blockStart(row + 1, kGridRows, h); ++y)
-                for (int x = blockStart(column, kGridColumns, w); x < blockStart(column + 1, kGridColumns, w); ++x) {
-                    m_blockOfPixel[static_cast<std::size_t>(y) * w + x] = block;
-                    ++m_blockPixels[static_cast<std::size_t>(block)];
-                }
+    for (int row = 0; row < kGridRows; ++row)
+        for (int y = blockStart(row, kGridRows, h); y < blockStart(row + 1, kGridRows, h); ++y) {
+            m_blockRowOfLine[static_cast<std::size_t>(y)] = row;
+            for (int column = 0; column < kGridColumns; ++column)
+                m_blockPixels[static_cast<std::size_t>(blockIndex(column, row))] += kBlockWidth;
         }
-    }
 }
 
 void Detector::learn() {
     m_background.assign(m_grey.pixels.begin(), m_grey.pixels.end());
     m_previous = m_grey.pixels;
-    m_stillMs.assign(m_grey.pixels.size(), 0.0F);
+    m_stillMs.assign(m_grey.pixels.size(), kSettleMs);
 }
 
 FrameResult Detector::process(const FrameView& frame, std::int64_t timeMs) {
@@ -91,15 +98,32 @@ FrameResult Detector::process(const FrameView& frame, std::int64_t timeMs) {
         m_learned = true;
         result.relearned = true;
     } else {
-        std::array<double, kBlocks> difference{};
-        const std::size_t n = m_grey.pixels.size();
-        for (std::size_t i = 0; i < n; ++i)
-            difference[static_cast<std::size_t>(m_blockOfPixel[i])] +=
-                std::fabs(static_cast<float>(m_grey.pixels[i]) - m_background[i]);
+        // Lines of the grey picture, block by block along each: no lookup per pixel.
+        const int w = m_grey.width, h = m_grey.height;
+        std::array<float, kBlocks> difference{};
+        std::array<float, kBlocks> brightness{};
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* now = m_grey.pixels.data() + static_cast<std::size_t>(y) * w;
+            const float* background = m_background.data() + static_cast<std::size_t>(y) * w;
+            const std::size_t row = static_cast<std::size_t>(m_blockRowOfLine[static_cast<std::size_t>(y)]) * kGridColumns;
+            for (int column = 0; column < kGridColumns; ++column) {
+                float sum = 0, light = 0;
+                for (int x = column * kBlockWidth; x < (column + 1) * kBlockWidth; ++x) {
+                    sum += std::fabs(static_cast<float>(now[x]) - background[x]);
+                    light += background[x];
+                }
+                difference[row + static_cast<std::size_t>(column)] += sum;
+                brightness[row + static_cast<std::size_t>(column)] += light;
+            }
+        }
         BlockSet changed;
         for (std::size_t b = 0; b < kBlocks; ++b) {
-            difference[b] /= std::max(m_blockPixels[b], 1);
-            if (difference[b] > m_thresholds.blockOffset + m_thresholds.noiseFactor * m_noise[b])
+            const auto pixels = static_cast<float>(std::max(m_blockPixels[b], 1));
+            difference[b] /= pixels;
+            // Contrast shrinks with the light, so the margin follows the block's brightness: a
+            // dimmed room keeps its sensitivity. The noise term guards the darkest blocks.
+            const float light = std::clamp(brightness[b] / pixels / kMidGrey, kLeastLight, kMostLight);
+            if (difference[b] > m_thresholds.blockOffset * light + m_thresholds.noiseFactor * m_noise[b])
                 changed.set(b);
         }
         if (static_cast<double>(changed.count()) >= kSceneChangeShare * kBlocks) {
@@ -108,21 +132,37 @@ FrameResult Detector::process(const FrameView& frame, std::int64_t timeMs) {
         } else {
             const float still = followShare(stepMs, kStillFollowMs);
             const float moving = followShare(stepMs, kMovingFollowMs);
-            for (std::size_t i = 0; i < n; ++i) {
-                const auto block = static_cast<std::size_t>(m_blockOfPixel[i]);
-                const float now = m_grey.pixels[i];
-                if (std::fabs(now - static_cast<float>(m_previous[i])) > kStillNoiseFactor * m_noise[block] + kStillMargin)
-                    m_stillMs[i] = 0.0F;
-                else
-                    m_stillMs[i] = std::min(m_stillMs[i] + static_cast<float>(stepMs), kSettleMs);
-                const bool settled = !changed[block] || m_stillMs[i] >= kSettleMs;
-                m_background[i] += (settled ? still : moving) * (now - m_background[i]);
+            const auto step = static_cast<float>(stepMs);
+            for (int y = 0; y < h; ++y) {
+                const std::size_t line = static_cast<std::size_t>(y) * w;
+                const int blockRow = m_blockRowOfLine[static_cast<std::size_t>(y)];
+                for (int column = 0; column < kGridColumns; ++column) {
+                    const auto block = static_cast<std::size_t>(blockIndex(column, blockRow));
+                    const std::size_t first = line + static_cast<std::size_t>(column * kBlockWidth);
+                    if (!changed[block]) {
+                        // Nothing moves here: every pixel counts as settled for when something comes.
+                        for (std::size_t i = first; i < first + kBlockWidth; ++i) {
+                            m_background[i] += still * (static_cast<float>(m_grey.pixels[i]) - m_background[i]);
+                            m_stillMs[i] = kSettleMs;
+                        }
+                        continue;
+                    }
+                    const float stirLimit = kStillNoiseFactor * m_noise[block] + kStillMargin;
+                    for (std::size_t i = first; i < first + kBlockWidth; ++i) {
+                        const float now = m_grey.pixels[i];
+                        float& stillMs = m_stillMs[i];
+                        stillMs = std::fabs(now - static_cast<float>(m_previous[i])) > stirLimit
+                                      ? 0.0F
+                                      : std::min(stillMs + step, kSettleMs);
+                        m_background[i] += (stillMs >= kSettleMs ? still : moving) * (now - m_background[i]);
+                    }
+                }
             }
             m_previous = m_grey.pixels;
             const float noiseShare = followShare(stepMs, kNoiseFollowMs);
             for (std::size_t b = 0; b < kBlocks; ++b)
                 if (!changed[b])
-                    m_noise[b] = std::clamp(m_noise[b] + noiseShare * (static_cast<float>(difference[b]) - m_noise[b]),
+                    m_noise[b] = std::clamp(m_noise[b] + noiseShare * (difference[b] - m_noise[b]),
                                             kMinNoise, kMaxNoise);
             result.changed = changed & ~m_settings.mask;
             result.score = static_cast<double>(result.changed.count()) / kBlocks;

@@ -29,7 +29,7 @@ std::vector<std::uint8_t> halves(PixelFormat format, int w, int h, int padding) 
                 p[0] = red ? 255 : 0, p[1] = 0, p[2] = red ? 0 : 255;
                 break;
             case PixelFormat::Grey8:
-                p[0] = red ? 76 : 28;
+                p[0] = red ? 77 : 29;
                 break;
             }
         }
@@ -50,11 +50,11 @@ TEST_P(MotionGreyLayouts, KeepsShapeAndLumaOfEveryLayout) {
     reduceToGrey(FrameView{bytes.data(), l.width, l.height, l.width * bytesPerPixel(l.format) + l.padding, l.format}, grey);
     ASSERT_EQ(grey.width, kGreyWidth);
     ASSERT_EQ(grey.height, l.greyHeight);
-    // Red weighs 77/256 of 255, blue 29/256 (the padding bytes, 0xEE, are never read).
-    EXPECT_EQ(grey.at(0, 0), 76);
-    EXPECT_EQ(grey.at(kGreyWidth / 2 - 1, grey.height - 1), 76);
-    EXPECT_EQ(grey.at(kGreyWidth / 2, grey.height / 2), 28);
-    EXPECT_EQ(grey.at(kGreyWidth - 1, grey.height - 1), 28);
+    // Red weighs 77/256 of 255, blue 29/256, rounded (the padding bytes, 0xEE, are never read).
+    EXPECT_EQ(grey.at(0, 0), 77);
+    EXPECT_EQ(grey.at(kGreyWidth / 2 - 1, grey.height - 1), 77);
+    EXPECT_EQ(grey.at(kGreyWidth / 2, grey.height / 2), 29);
+    EXPECT_EQ(grey.at(kGreyWidth - 1, grey.height - 1), 29);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, MotionGreyLayouts,

@@ -60,7 +60,7 @@ private:
     std::vector<float> m_background; // one value per grey pixel
     std::vector<std::uint8_t> m_previous; // the grey picture of the frame before
     std::vector<float> m_stillMs;         // how long each grey pixel has stood still
-    std::vector<int> m_blockOfPixel; // the block each grey pixel belongs to
+    std::vector<int> m_blockRowOfLine; // the block row of each grey line
     std::array<int, kBlocks> m_blockPixels{};
     std::array<float, kBlocks> m_noise{}; // mean difference of a still block, per block
     bool m_learned = false;

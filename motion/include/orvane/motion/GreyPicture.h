@@ -24,9 +24,10 @@ inline constexpr int kMaxGreyHeight = 144;
 // zero or beyond 65535, rows shorter than the width asks.
 void checkFrame(const FrameView& frame);
 
-// Reduces the frame into `into` (its buffer is reused): each grey pixel is the mean of at most
-// 4 x 4 samples spread over the part of the frame it stands for, so a full-size frame costs no
-// more than a small one. Throws as checkFrame does.
+// Reduces the frame into `into` (its buffer is reused): each grey pixel is one sample of the
+// part of the frame it stands for, or the mean of 2 x 2 samples spread over it when that part is
+// 4 pixels or more across, so a full-size frame costs no more than a small one. Throws as
+// checkFrame does.
 void reduceToGrey(const FrameView& frame, GreyPicture& into);
 
 } // namespace orvane::motion
