@@ -199,6 +199,26 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(c.height) + "Grey" + std::to_string(c.level);
     });
 
+TEST(MotionDetector, DimmedRoomKeepsItsSensitivity) {
+    // A faint object (15 grey levels over the room) one block wide, a block further each frame:
+    // seen in the lit room, and as soon in the room at 45% of its light, where its contrast is
+    // 45% as well.
+    for (const double gain : {1.0, 0.45}) {
+        SyntheticScene scene(320, 180, 2);
+        Detector detector;
+        // Eight seconds of the empty room first: the noise estimate settles.
+        const Played p = play(detector, scene, 0, 300, [&](int n) {
+            Look l;
+            l.gain = gain;
+            if (n >= 200 && n < 212)
+                l.box = SyntheticScene::Box{20 + (n - 200) * 20, 60, 20, 60, 0, 15};
+            return l;
+        });
+        EXPECT_EQ(p.started, std::vector<int>{201}) << "gain " << gain;
+
+    }
+}
+
 TEST(MotionDetector, SensitivityOutsideOneToTenIsRefused) {
     EXPECT_THROW(Detector({0, {}}), orvane::Error);
     EXPECT_THROW(Detector({11, {}}), orvane::Error);

@@ -24,7 +24,7 @@ FrameView SyntheticScene::frame(std::uint32_t n, double gain, double offset, con
             const std::size_t i = static_cast<std::size_t>(y) * m_width + x;
             double v = m_base[i];
             if (box && x >= box->x && x < box->x + box->width && y >= box->y && y < box->y + box->height)
-                v = box->level;
+                v = box->lift ? v + box->lift : box->level;
             state ^= state << 13;
             state ^= state >> 17;
             state ^= state << 5;

@@ -16,6 +16,7 @@ public:
     struct Box {
         int x = 0, y = 0, width = 0, height = 0;
         int level = 20; // the object's grey
+        int lift = 0;   // not 0: the object is the room itself, this much brighter (a faint one)
     };
 
     // Draws frame number `n` (the noise is seeded by it) and returns a view of it, valid until the
