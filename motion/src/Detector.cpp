@@ -24,9 +24,12 @@ constexpr double kMovingFollowMs = 10000;
 constexpr float kStillNoiseFactor = 4.0F;
 constexpr float kStillMargin = 4.0F;
 constexpr float kSettleMs = 500.0F;
-// How fast a still block's noise estimate follows its differences.
+// How fast a still block's noise estimate follows its differences, and how fast every block's
+// rises to the picture's typical difference.
 constexpr double kNoiseFollowMs = 4000;
-// The noise a block is first assumed to have, and the bounds of the estimate (grey levels).
+constexpr double kNoiseRiseMs = 1000;
+// The noise a block is assumed to have until the first comparison measures it, and the bounds
+// of the estimate (grey levels).
 constexpr float kInitialNoise = 2.0F;
 constexpr float kMinNoise = 0.5F;
 constexpr float kMaxNoise = 40.0F;
@@ -48,6 +51,11 @@ static_assert(kBlockWidth * kGridColumns == kGreyWidth, "block columns must spli
 
 float followShare(double stepMs, double followMs) {
     return static_cast<float>(1.0 - std::exp(-std::min(stepMs, kLongestStepMs) / followMs));
+}
+
+float medianOf(std::array<float, kBlocks> values) {
+    std::nth_element(values.begin(), values.begin() + kBlocks / 2, values.end());
+    return values[kBlocks / 2];
 }
 
 } // namespace
@@ -93,9 +101,12 @@ FrameResult Detector::process(const FrameView& frame, std::int64_t timeMs) {
         // A first frame, or a frame of another shape (the source changed): nothing to compare with.
         layOutBlocks();
         learn();
-        if (!m_learned)
+        if (!m_learned) {
             m_noise.fill(kInitialNoise);
+            m_firstComparison = true;
+        }
         m_learned = true;
+        m_sceneChanged = true; // the next frame's differences tell the noise, whatever they are
         result.relearned = true;
     } else {
         // Lines of the grey picture, block by block along each: no lookup per pixel.
@@ -116,17 +127,40 @@ FrameResult Detector::process(const FrameView& frame, std::int64_t timeMs) {
                 brightness[row + static_cast<std::size_t>(column)] += light;
             }
         }
-        BlockSet changed;
+        for (std::size_t b = 0; b < kBlocks; ++b)
+            difference[b] /= static_cast<float>(std::max(m_blockPixels[b], 1));
+        if (m_firstComparison) {
+            // The first frame after the very first: its differences from that one are the
+            // camera's noise, which replaces the guess before anything is judged by it.
+            m_noise.fill(std::clamp(medianOf(difference), kMinNoise, kMaxNoise));
+            m_firstComparison = false;
+        }
+        // Noise is much the same all over a picture, so the median block's difference is a floor
+        // under every block's noise when motion is judged: a camera turning noisier all at once
+        // (its night mode) is no motion. A change of scene is judged by the blocks' own noise.
+        const float typical = medianOf(difference);
+        BlockSet changed, differing;
         for (std::size_t b = 0; b < kBlocks; ++b) {
             const auto pixels = static_cast<float>(std::max(m_blockPixels[b], 1));
-            difference[b] /= pixels;
             // Contrast shrinks with the light, so the margin follows the block's brightness: a
             // dimmed room keeps its sensitivity. The noise term guards the darkest blocks.
-            const float light = std::clamp(brightness[b] / pixels / kMidGrey, kLeastLight, kMostLight);
-            if (difference[b] > m_thresholds.blockOffset * light + m_thresholds.noiseFactor * m_noise[b])
-                changed.set(b);
+            const float margin =
+                m_thresholds.blockOffset * std::clamp(brightness[b] / pixels / kMidGrey, kLeastLight, kMostLight);
+            differing.set(b, difference[b] > margin + m_thresholds.noiseFactor * m_noise[b]);
+            changed.set(b, difference[b] > margin + m_thresholds.noiseFactor * std::max(m_noise[b], typical));
         }
-        if (static_cast<double>(changed.count()) >= kSceneChangeShare * kBlocks) {
+        const bool sceneChanged = static_cast<double>(differing.count()) >= kSceneChangeShare * kBlocks;
+        // Every block's estimate rises to that floor, so that a camera noisier than its blocks
+        // have measured so far is not taken, frame after frame, for a new scene. A fresh change
+        // of scene says nothing of the noise.
+        if (!sceneChanged || m_sceneChanged) {
+            const float rise = followShare(stepMs, kNoiseRiseMs);
+            for (float& noise : m_noise)
+                if (typical > noise)
+                    noise = std::min(noise + rise * (typical - noise), kMaxNoise);
+        }
+        m_sceneChanged = sceneChanged;
+        if (sceneChanged) {
             learn();
             result.relearned = true;
         } else {

@@ -199,6 +199,43 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(c.height) + "Grey" + std::to_string(c.level);
     });
 
+TEST(MotionDetector, NoisyCameraSettlesAndStillSeesACrossing) {
+    // Far more noise than the first guess: the detector must not take it for a new scene on
+    // every frame (and so see nothing ever after), nor for motion.
+    SyntheticScene scene(320, 180, 40);
+    Detector detector;
+    const Played p = play(detector, scene, 0, 400, crossing(300, 20, 1.0, 0));
+    int relearned = 0;
+    for (std::size_t n = 100; n < p.results.size(); ++n)
+        relearned += p.results[n].relearned;
+    EXPECT_EQ(relearned, 0);
+    ASSERT_EQ(p.started.size(), 1u);
+    EXPECT_LE(p.started.front(), 300 + 3);
+}
+
+TEST(MotionDetector, CameraTurningNoisySettlesWithoutEvents) {
+    // A night mode: the same room, suddenly with far more noise, frame after frame.
+    SyntheticScene day(320, 180, 2), night(320, 180, 40);
+    Detector detector;
+    int started = 0, relearned = 0, lastRelearn = 0, crossingFound = -1;
+    const auto object = crossing(300, 20, 1.0, 0);
+    for (int n = 0; n < 400; ++n) {
+        const Look l = object(n);
+        SyntheticScene& scene = n < 100 ? day : night;
+        const FrameResult r = detector.process(scene.frame(static_cast<std::uint32_t>(n), 1.0, 0.0, l.box ? &*l.box : nullptr), n * kFrameMs);
+        started += r.phase == EventPhase::Started && n < 300;
+        if (r.relearned) {
+            ++relearned;
+            lastRelearn = n;
+        }
+        if (n >= 300 && r.phase == EventPhase::Started)
+            crossingFound = n;
+    }
+    EXPECT_EQ(started, 0);
+    EXPECT_TRUE(crossingFound >= 300 && crossingFound <= 303) << crossingFound;
+    EXPECT_LT(lastRelearn, 200) << relearned << " frames learnt anew";
+}
+
 TEST(MotionDetector, DimmedRoomKeepsItsSensitivity) {
     // A faint object (15 grey levels over the room) one block wide, a block further each frame:
     // seen in the lit room, and as soon in the room at 45% of its light, where its contrast is

@@ -64,6 +64,8 @@ private:
     std::array<int, kBlocks> m_blockPixels{};
     std::array<float, kBlocks> m_noise{}; // mean difference of a still block, per block
     bool m_learned = false;
+    bool m_sceneChanged = false;    // the last frame was learnt anew
+    bool m_firstComparison = false; // the next frame is the first compared with a background
     std::int64_t m_lastTimeMs = 0;
     EventTracker m_events;
 };
