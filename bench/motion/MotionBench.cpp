@@ -1,4 +1,5 @@
 // motion_bench [CROSSINGS [ROUNDS [CELL_WIDTH CELL_HEIGHT [SOURCE_WIDTH SOURCE_HEIGHT]]]]
+// (CROSSINGS 0: the CPU figures only)
 //
 // 1. The detector's CPU time per frame against the decode of the same frames for a cell, both
 //    on this thread in the same run, frame by frame as a cell does them (best round of each).
@@ -35,8 +36,8 @@ double threadCpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-int argOr(int argc, char** argv, int index, int fallback) {
-    return argc > index ? std::max(1, std::atoi(argv[index])) : fallback;
+int argOr(int argc, char** argv, int index, int fallback, int least = 1) {
+    return argc > index ? std::max(least, std::atoi(argv[index])) : fallback;
 }
 
 constexpr std::int64_t kCrossingEveryMs = 4480; // a whole number of frames
@@ -62,7 +63,7 @@ orvane::sim::MotionScenario scenario(int crossings) {
 } // namespace
 
 int main(int argc, char** argv) try {
-    const int crossings = argOr(argc, argv, 1, 22);
+    const int crossings = argOr(argc, argv, 1, 22, 0); // 0: the CPU figures only
     const int rounds = argOr(argc, argv, 2, 5);
     const QSize cell(argOr(argc, argv, 3, 152), argOr(argc, argv, 4, 114));
     const int sourceWidth = argOr(argc, argv, 5, 640), sourceHeight = argOr(argc, argv, 6, 480);
@@ -94,6 +95,9 @@ int main(int argc, char** argv) try {
                 "ratio %.3fx (target <= 0.05x) %s\n",
                 bestDetect * 1e3, sourceWidth, sourceHeight, cell.width(), cell.height(), sample.front().picture.width(),
                 sample.front().picture.height(), bestDecode * 1e3, ratio, ratio <= 0.05 ? "OK" : "ABOVE TARGET");
+
+    if (crossings == 0)
+        return 0;
 
     // 2. Accuracy over the whole scenario, in slices so that the frames need not all be held.
     const std::int64_t endMs = kFirstCrossingMs + crossings * kCrossingEveryMs;
