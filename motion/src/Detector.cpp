@@ -20,7 +20,7 @@ constexpr double kMovingFollowMs = 10000;
 // A pixel of a changed block stands still when it differs from the frame before by no more than
 // this many times its block's noise, plus kStillMargin grey levels; it follows fast only once it
 // has stood still for kSettleMs (inside a passing object pixels stand still for a few frames).
-// Pixels of unchanged blocks count as settled.
+// Pixels of a block that was not changed on the frame before count as settled.
 constexpr float kStillNoiseFactor = 4.0F;
 constexpr float kStillMargin = 4.0F;
 constexpr float kSettleMs = 500.0F;
@@ -84,6 +84,7 @@ void Detector::learn() {
     m_background.assign(m_grey.pixels.begin(), m_grey.pixels.end());
     m_previous = m_grey.pixels;
     m_stillMs.assign(m_grey.pixels.size(), kSettleMs);
+    m_changed.reset();
 }
 
 FrameResult Detector::process(const FrameView& frame, std::int64_t timeMs) {
@@ -174,12 +175,13 @@ FrameResult Detector::process(const FrameView& frame, std::int64_t timeMs) {
                     const auto block = static_cast<std::size_t>(blockIndex(column, blockRow));
                     const std::size_t first = line + static_cast<std::size_t>(column * kBlockWidth);
                     if (!changed[block]) {
-                        // Nothing moves here: every pixel counts as settled for when something comes.
-                        for (std::size_t i = first; i < first + kBlockWidth; ++i) {
+                        for (std::size_t i = first; i < first + kBlockWidth; ++i)
                             m_background[i] += still * (static_cast<float>(m_grey.pixels[i]) - m_background[i]);
-                            m_stillMs[i] = kSettleMs;
-                        }
                         continue;
+                    }
+                    if (!m_changed[block]) {
+                        // Something came: until now every pixel here stood still.
+                        std::fill_n(m_stillMs.begin() + static_cast<std::ptrdiff_t>(first), kBlockWidth, kSettleMs);
                     }
                     const float stirLimit = kStillNoiseFactor * m_noise[block] + kStillMargin;
                     for (std::size_t i = first; i < first + kBlockWidth; ++i) {
@@ -193,6 +195,7 @@ FrameResult Detector::process(const FrameView& frame, std::int64_t timeMs) {
                 }
             }
             m_previous = m_grey.pixels;
+            m_changed = changed;
             const float noiseShare = followShare(stepMs, kNoiseFollowMs);
             for (std::size_t b = 0; b < kBlocks; ++b)
                 if (!changed[b])

@@ -59,7 +59,8 @@ private:
     GreyPicture m_grey;
     std::vector<float> m_background; // one value per grey pixel
     std::vector<std::uint8_t> m_previous; // the grey picture of the frame before
-    std::vector<float> m_stillMs;         // how long each grey pixel has stood still
+    std::vector<float> m_stillMs;         // how long each grey pixel of a changed block has stood still
+    BlockSet m_changed;                   // the blocks changed on the frame before
     std::vector<int> m_blockRowOfLine; // the block row of each grey line
     std::array<int, kBlocks> m_blockPixels{};
     std::array<float, kBlocks> m_noise{}; // mean difference of a still block, per block
