@@ -57,16 +57,16 @@ private:
     DetectorSettings m_settings;
     Thresholds m_thresholds;
     GreyPicture m_grey;
-    std::vector<float> m_background; // one value per grey pixel
-    std::vector<std::uint8_t> m_previous; // the grey picture of the frame before
-    std::vector<float> m_stillMs;         // how long each grey pixel of a changed block has stood still
-    BlockSet m_changed;                   // the blocks changed on the frame before
-    std::vector<int> m_blockRowOfLine; // the block row of each grey line
-    std::array<int, kBlocks> m_blockPixels{};
-    std::array<float, kBlocks> m_noise{}; // mean difference of a still block, per block
+    std::vector<float> m_background;          // one value per grey pixel
+    std::vector<std::uint8_t> m_previous;     // the grey picture of the frame before
+    std::vector<float> m_stillMs;             // how long each pixel of a changed block stood still
+    BlockSet m_changed;                       // the blocks changed on the frame before
+    std::vector<int> m_blockRowOfLine;        // the block row of each grey line
+    std::array<int, kBlocks> m_blockPixels{}; // grey pixels per block
+    std::array<float, kBlocks> m_noise{};     // mean difference of a still block, per block
     bool m_learned = false;
-    bool m_sceneChanged = false;    // the last frame was learnt anew
-    bool m_firstComparison = false; // the next frame is the first compared with a background
+    bool m_sceneChanged = false;              // the last frame was learnt anew
+    bool m_firstComparison = false;           // the next frame is the first compared with a background
     std::int64_t m_lastTimeMs = 0;
     EventTracker m_events;
 };
