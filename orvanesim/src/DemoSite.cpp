@@ -43,6 +43,9 @@ std::unique_ptr<Site> Site::demo() {
     x += camera("cam-parking", "Parking (no signal)", "false", "");
     x += camera("cam-server-room", "Server room", "true", "login=\"operator\" password=\"secret\"");
     x += camera("cam-broken", "Broken camera", "true", "fault=\"status:500\" faultOn=\"scripts\"");
+    // Lights go off at 5 s and on at 12 s; the object crosses in the light at 2 s and in the dark at 8 s.
+    x += camera("cam-motion", "Motion test scene", "true",
+                "scene=\"motion\" crossings=\"2 8\" lights=\"5 12\" every=\"15\"");
     x += "      </grandchildren></child>\n";
     x += "      <child><moniker>cams-archive</moniker><description>Archive</description><grandchildren>\n";
     x += camera("arc-entrance", "Entrance archive", "true", "scripts=\"video ranges\"");

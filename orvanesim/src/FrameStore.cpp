@@ -5,6 +5,7 @@
 
 #include "CompressedFrame.h"
 #include "JpegEncoder.h"
+#include "MotionScene.h"
 #include "Ranges.h"
 
 namespace orvane::sim {
@@ -83,6 +84,8 @@ std::vector<Zone> motionZones(int width, int height, std::uint64_t n) {
 }
 
 std::shared_ptr<const std::string> FrameStore::renderLive(const SimObject& o, std::uint64_t tick) const {
+    if (o.motion && o.videoSignal)
+        return std::make_shared<const std::string>(encodeJpeg(o.motion->render(tick, o.description)));
     Picture p(o.width, o.height);
     const int scale = std::max(2, o.height / 160);
     if (!o.videoSignal) {

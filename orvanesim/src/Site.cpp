@@ -10,6 +10,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include "MotionScene.h"
+
 namespace orvane::sim {
 namespace {
 
@@ -112,6 +114,11 @@ void readSim(xmlNode* element, SimObject& o, bool isGrandchild, bool hasSignalEl
         } catch (const std::invalid_argument& e) {
             throw std::runtime_error(std::string("object '") + o.moniker + "': " + e.what());
         }
+    }
+    try {
+        o.motion = MotionScene::fromAttributes([sim](const char* name) { return attribute(sim, name); }, o.width, o.height);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string("object '") + o.moniker + "': " + e.what());
     }
 }
 

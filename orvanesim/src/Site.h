@@ -12,6 +12,8 @@
 
 namespace orvane::sim {
 
+class MotionScene;
+
 // One object of the site as the server serves it. Texts are UTF-8.
 struct SimObject {
     int level = 0; // 1 service, 2 child, 3 grandchild
@@ -28,6 +30,7 @@ struct SimObject {
     std::vector<Fault> faults;
     std::vector<std::size_t> children; // indices into Site::objects()
     std::string initialConfig;
+    std::shared_ptr<const MotionScene> motion; // set: its live frames show this scene
 
     bool hasScript(std::string_view name) const;
 };

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "MotionScene.h"
 #include "Site.h"
 
 namespace orvane::sim {
@@ -14,6 +15,7 @@ TEST(SimSite, DemoSiteCoversEveryStateTheClientsShow) {
     std::set<std::pair<int, int>> sizes;
     std::set<std::string> codecs;
     bool archive = false, noSignal = false, door = false, nonVideo = false, locked = false, failing = false;
+    bool motion = false;
     for (const SimObject& o : site->objects()) {
         if (o.level == 1)
             clsids.insert(o.namePath);
@@ -27,6 +29,10 @@ TEST(SimSite, DemoSiteCoversEveryStateTheClientsShow) {
         nonVideo |= o.scripts.empty() && o.codec.empty() && site->config(o).find("<state") == std::string::npos;
         locked |= o.login.has_value();
         failing |= !o.faults.empty();
+        // The motion camera crosses and switches its lights within its period, again and again.
+        motion |= o.motion && o.hasScript("video") && o.motion->scenario().every > 0 &&
+                  !o.motion->crossingsBefore(o.motion->scenario().every).empty() &&
+                  !o.motion->lightChangesBefore(o.motion->scenario().every).empty();
         if (!o.codec.empty()) {
             codecs.insert(o.codec);
             EXPECT_FALSE(o.hasScript("video")) << o.moniker;
@@ -35,7 +41,7 @@ TEST(SimSite, DemoSiteCoversEveryStateTheClientsShow) {
     EXPECT_GE(clsids.size(), 2u);
     EXPECT_TRUE(sizes.count({640, 480}) && sizes.count({1280, 720}) && sizes.count({1920, 1080}));
     EXPECT_EQ(codecs, (std::set<std::string>{"MJPG", "cvid", "CRAM", "FMP4", "XVID", "DIV3", "H264"}));
-    EXPECT_TRUE(archive && noSignal && door && nonVideo && locked && failing);
+    EXPECT_TRUE(archive && noSignal && door && nonVideo && locked && failing && motion);
     EXPECT_NE(site->treeDocument().find("encoding=\"windows-1251\""), std::string::npos);
     ASSERT_NE(site->find("sensor-door"), nullptr);
 }
