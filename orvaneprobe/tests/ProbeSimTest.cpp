@@ -187,11 +187,12 @@ TEST(ProbeDemoSite, PrometheusGivesOneStateOfFivePerSource)
     SimProcess sim;
     const ProbeResult run = runProbe(serverArguments(sim) << QStringLiteral("--prometheus"));
     EXPECT_EQ(run.status, 1);
+    const QString server = QStringLiteral("server=\"127.0.0.1:%1\"").arg(QString::fromStdString(sim.port()));
     const QRegularExpression sample(QString::fromUtf8(
-        R"re(^(orvane_\w+)\{server="127\.0\.0\.1:\d+"(?:,name="((?:[^"\\]|\\.)*)",moniker="(?:[^"\\]|\\.)*",(state|probe)="([^"]*)")?\} ([0-9.]+)$)re"));
-    std::map<QString, int> statesSet;   // name -> number of its state gauges at 1
-    std::map<QString, int> statesSeen;  // name -> number of its state gauges
-    QString lastMetric;
+        R"re(^(orvane_\w+)\{server="127\.0\.0\.1:\d+"(?:,moniker="((?:[^"\\]|\\.)*)"((?:,\w+="(?:[^"\\]|\\.)*")*))?\} ([0-9.]+)$)re"));
+    std::map<QString, int> statesSet;   // moniker -> number of its state gauges at 1
+    std::map<QString, int> statesSeen;  // moniker -> number of its state gauges
+    std::map<QString, QString> up;      // moniker -> its orvane_source_up value
     QStringList typed;
     for (const QString& line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (line.startsWith(QLatin1String("# TYPE "))) {
@@ -206,18 +207,25 @@ TEST(ProbeDemoSite, PrometheusGivesOneStateOfFivePerSource)
         EXPECT_EQ(m.captured(1), typed.last()) << "samples follow their own TYPE line";
         if (m.captured(1) == QLatin1String("orvane_source_state")) {
             ++statesSeen[m.captured(2)];
-            statesSet[m.captured(2)] += m.captured(5) == QLatin1String("1");
+            statesSet[m.captured(2)] += m.captured(4) == QLatin1String("1");
         }
+        if (m.captured(1) == QLatin1String("orvane_source_up"))
+            up[m.captured(2)] = m.captured(4);
     }
-    EXPECT_EQ(typed, QStringList({QStringLiteral("orvane_object_tree_readable"), QStringLiteral("orvane_source_state"),
-                                  QStringLiteral("orvane_source_probe_seconds")}));
-    EXPECT_TRUE(run.out.contains(QStringLiteral("orvane_object_tree_readable{server=\"127.0.0.1:%1\"} 1\n").arg(QString::fromStdString(sim.port()))));
+    EXPECT_EQ(typed, QStringList({QStringLiteral("orvane_probe_success"), QStringLiteral("orvane_probe_duration_seconds"),
+                                  QStringLiteral("orvane_source_up"), QStringLiteral("orvane_source_state"),
+                                  QStringLiteral("orvane_source_info"),
+                                  QStringLiteral("orvane_source_probe_duration_seconds")}));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\norvane_probe_success{%1} 1\n").arg(server))) << run.out.toStdString();
     EXPECT_FALSE(statesSeen.empty());
-    for (const auto& [name, seen] : statesSeen) {
-        EXPECT_EQ(seen, 5) << name.toStdString();
-        EXPECT_EQ(statesSet[name], 1) << name.toStdString();
+    for (const auto& [moniker, seen] : statesSeen) {
+        EXPECT_EQ(seen, 5) << moniker.toStdString();
+        EXPECT_EQ(statesSet[moniker], 1) << moniker.toStdString();
     }
-    EXPECT_TRUE(statesSeen.count(QStringLiteral("Video server\\\\Main building\\\\Entrance"))) << "backslashes escaped";
+    EXPECT_EQ(up[QStringLiteral("cam-entrance")], QStringLiteral("1"));
+    EXPECT_EQ(up[QStringLiteral("cam-parking")], QStringLiteral("0"));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("orvane_source_info{%1,moniker=\"cam-entrance\",name=\"Video server\\\\Main building\\\\Entrance\",kind=\"realtime\"} 1\n").arg(server)))
+        << "backslashes escaped";
 }
 
 // ---- exit statuses ----
@@ -284,16 +292,17 @@ TEST(ProbeHelp, PrintsUsageAndExitsWithZero)
     EXPECT_EQ(run.err, QString());
 }
 
-TEST(ProbeServerDown, PrometheusStillSaysTheTreeIsUnreadable)
+TEST(ProbeServerDown, PrometheusStillSaysTheSearchFailed)
 {
     SimProcess sim;
     const QStringList arguments = serverArguments(sim) << QStringLiteral("--prometheus");
     sim.stop();
     const ProbeResult run = runProbe(arguments);
     EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(run.out.endsWith(QStringLiteral("orvane_object_tree_readable{server=\"127.0.0.1:%1\"} 0\n")
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\norvane_probe_success{server=\"127.0.0.1:%1\"} 0\n")
                                      .arg(QString::fromStdString(sim.port()))))
         << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("orvane_source_"))) << run.out.toStdString();
 }
 
 // ---- order, parallel probes and their time-out ----
@@ -355,7 +364,7 @@ TEST_P(ProbePassword, FromStandardInputNeverInTheOutputOrTheProcessList)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProbePassword, ::testing::Values(
     PasswordCase{"acceptedTable", "secret", "--jobs=8", "Server room +cam-server-room +Realtime"},
-    PasswordCase{"refusedJson", "Wrong-Secret-9", "--json", "Server room\", \"moniker\": \"cam-server-room\", \"state\": \"Error\""},
+    PasswordCase{"refusedJson", "Wrong-Secret-9", "--json", "Server room\",\\s+\"moniker\": \"cam-server-room\",\\s+\"state\": \"Error\""},
     PasswordCase{"refusedPrometheus", "Wrong-Secret-9", "--prometheus",
                  "moniker=\"cam-server-room\",state=\"Error\"\\} 1"}),
     [](const auto& info) { return std::string(info.param.name); });
