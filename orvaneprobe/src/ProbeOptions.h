@@ -22,9 +22,16 @@ struct ProbeOptions {
     int Jobs = 8;
     OutputFormat Format = OutputFormat::Table;
     bool Help = false;
+    // The exporter: serve scrapes on this ADDRESS:PORT instead of searching once.
+    std::string Listen;
+    std::string ConfigFile; // the exporter's modules; empty: the one module "default"
+    int MaxSearches = 4;    // searches at once
+    int MaxQueued = 100;    // searches waiting their turn beyond those
 };
 
 constexpr int kMaxJobs = 64;
+constexpr int kMaxSearches = 256;
+constexpr int kMaxQueued = 100000;
 
 // A command line that cannot be run. The message never repeats an argument's value, which may
 // be a password typed where it does not belong.

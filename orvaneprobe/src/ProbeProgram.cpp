@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "ExporterProgram.h"
+#include "PasswordFile.h"
 #include "ProbeOptions.h"
 #include "ReportFormats.h"
 #include "SiteProbe.h"
@@ -16,40 +18,10 @@ namespace orvaneprobe {
 
 namespace {
 
-// A password is one line; anything longer than this is not one.
-constexpr std::size_t kMaxPasswordBytes = 4096;
-
 void write(std::FILE* to, std::string_view text)
 {
     std::fwrite(text.data(), 1, text.size(), to);
     std::fflush(to);
-}
-
-// The password's file or standard input could not be opened or read: not a usage error, the
-// command was right but its input is missing.
-class InputError final : public std::runtime_error {
-public:
-    explicit InputError(const std::string& message) : std::runtime_error(message) {}
-};
-
-std::string systemMessage(int error) { return std::strerror(error); }
-
-// The first line of a stream, without its line end. Throws UsageError (too long) or InputError
-// (cannot be read), naming `what`.
-std::string firstLine(std::FILE* in, const std::string& what)
-{
-    errno = 0;
-    std::string line;
-    for (int c = std::fgetc(in); c != EOF && c != '\n'; c = std::fgetc(in)) {
-        if (line.size() == kMaxPasswordBytes)
-            throw UsageError("the first line of " + what + " is longer than a password can be");
-        line += static_cast<char>(c);
-    }
-    if (std::ferror(in))
-        throw InputError("cannot read " + what + ": " + systemMessage(errno));
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line;
 }
 
 std::string readPassword(const ProbeOptions& options, std::FILE* in)
@@ -58,14 +30,9 @@ std::string readPassword(const ProbeOptions& options, std::FILE* in)
     case PasswordSource::None:
         return {};
     case PasswordSource::StandardInput:
-        return firstLine(in, "standard input");
-    case PasswordSource::File: {
-        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(options.PasswordFile.c_str(), "rb"),
-                                                                    &std::fclose);
-        if (!file)
-            throw InputError("cannot open the password file " + options.PasswordFile + ": " + systemMessage(errno));
-        return firstLine(file.get(), "the password file");
-    }
+        return ReadFirstLine(in, "standard input");
+    case PasswordSource::File:
+        return ReadPasswordFile(options.PasswordFile);
     }
     return {};
 }
@@ -82,6 +49,8 @@ int RunProbe(const std::vector<std::string>& arguments, std::FILE* in, std::FILE
             write(out, kProbeUsage);
             return kExitHealthy;
         }
+        if (!options.Listen.empty())
+            return RunExporter(options, out, err);
         settings.Password = orvane::toAnsi(readPassword(options, in));
     } catch (const UsageError& error) {
         write(err, std::string("orvane-probe: ") + error.what() + "\nTry 'orvane-probe --help'.\n");
