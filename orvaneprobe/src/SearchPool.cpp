@@ -82,7 +82,11 @@ std::shared_ptr<SharedSearch> SearchPool::join(const std::string& key,
             return found->second;
         }
         // Room to start at once counts as a place in the queue too: a free thread takes it next.
-        if (m_queue.size() >= m_maxQueued + (m_threads.size() - std::min(m_running.size(), m_threads.size())))
+        // A search whose waiters have been told it ended no longer counts, though its thread may
+        // not have come back for the next one yet.
+        const auto busy = static_cast<std::size_t>(std::count_if(
+            m_running.begin(), m_running.end(), [](const auto& running) { return !running->m_progress.finished(); }));
+        if (m_queue.size() >= m_maxQueued + (m_threads.size() - std::min(busy, m_threads.size())))
             throw PoolFull();
         search = make();
         search->m_key = key;
