@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <QTest>
 
 #include <algorithm>
 #include <map>
@@ -22,6 +23,8 @@
 
 #include "orvane/CodePage.h"
 #include "orvane/DisplayNameOrder.h"
+#include "orvane/Error.h"
+#include "orvane/HttpClient.h"
 #include "orvane/sim/SimProcess.h"
 
 using orvane::sim::SimProcess;
@@ -381,6 +384,75 @@ TEST(ProbePasswordFile, TheFirstLineIsThePassword)
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral("Server room +cam-server-room +Realtime")))) << run.out.toStdString();
     EXPECT_FALSE(run.out.contains(QStringLiteral("secret")));
+}
+
+// ---- the exporter as a process ----
+
+// Started with --listen on port 0: the first line is the port. Stopped by SIGTERM with status 0.
+class ExporterProcess {
+public:
+    explicit ExporterProcess(const QStringList& arguments)
+    {
+        m_process.start(QStringLiteral(ORVANE_PROBE_PATH), QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} + arguments);
+        EXPECT_TRUE(m_process.waitForStarted(kRunBoundMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, kRunBoundMs));
+        m_port = QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+    ~ExporterProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(kRunBoundMs);
+        }
+    }
+
+    QString port() const { return m_port; }
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QString m_port;
+};
+
+TEST(ProbeExporter, ServesScrapesAndEndsCleanlyOnSigterm)
+{
+    SimProcess sim;
+    ExporterProcess exporter({QStringLiteral("--jobs"), QStringLiteral("4")});
+    bool ok = false;
+    ASSERT_GT(exporter.port().toInt(&ok), 0);
+    ASSERT_TRUE(ok) << exporter.port().toStdString();
+    orvane::HttpClient client(orvane::RequestSettings{});
+    const std::string base = "http://127.0.0.1:" + exporter.port().toStdString();
+    // One kept-alive connection carries the page, a scrape and the exporter's own metrics.
+    EXPECT_NE(client.Get(base + "/").Body.find("/metrics"), std::string::npos);
+    const orvane::ServerResponse scrape = client.Get(base + "/probe?target=127.0.0.1:" + sim.port() + "&module=default");
+    EXPECT_EQ(scrape.ContentType, "text/plain; version=0.0.4; charset=utf-8");
+    EXPECT_NE(scrape.Body.find("\norvane_source_up{moniker=\"cam-entrance\"} 1\n"), std::string::npos) << scrape.Body;
+    EXPECT_NE(client.Get(base + "/metrics").Body.find("orvane_exporter_scrapes_total{outcome=\"success\"} 1\n"),
+              std::string::npos);
+    try {
+        client.Get(base + "/probe?target=nohost");
+        ADD_FAILURE() << "a bad target was served";
+    } catch (const orvane::HttpStatusError& error) {
+        EXPECT_EQ(std::string(error.what()), "HTTP/1.1 400 Bad Request");
+    }
+    exporter.process().terminate();
+    ASSERT_TRUE(exporter.process().waitForFinished(kRunBoundMs));
+    EXPECT_EQ(exporter.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(exporter.process().exitCode(), 0);
+}
+
+TEST(ProbeExporter, AConfigurationErrorNamesTheFileAndEndsWithStatus78)
+{
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write("modules:\n  site:\n    login: operator\n");
+    file.close();
+    const ProbeResult run = runProbe({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--config"), file.fileName()});
+    EXPECT_EQ(run.status, 78);
+    EXPECT_EQ(run.err, QStringLiteral("orvane-probe: %1:3: modules.site.allowed_targets: a module with a login or a password "
+                                      "file must name the targets it may be used for\n").arg(file.fileName()));
+    EXPECT_EQ(run.out, QString());
 }
 
 } // namespace

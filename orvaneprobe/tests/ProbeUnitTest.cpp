@@ -54,6 +54,10 @@ TEST_P(OptionsAccepted, GiveTheseSettings)
     EXPECT_EQ(got.Jobs, want.Jobs);
     EXPECT_EQ(got.Format, want.Format);
     EXPECT_EQ(got.Help, want.Help);
+    EXPECT_EQ(got.Listen, want.Listen);
+    EXPECT_EQ(got.ConfigFile, want.ConfigFile);
+    EXPECT_EQ(got.MaxSearches, want.MaxSearches);
+    EXPECT_EQ(got.MaxQueued, want.MaxQueued);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OptionsAccepted, ::testing::Values(
@@ -68,7 +72,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, OptionsAccepted, ::testing::Values(
     OptionsCase{"jobsBounds", {"--jobs", "1", "--jobs", "64"}, with([](ProbeOptions& o) { o.Jobs = 64; })},
     OptionsCase{"json", {"--json", "--json"}, with([](ProbeOptions& o) { o.Format = OutputFormat::Json; })},
     OptionsCase{"prometheus", {"--prometheus"}, with([](ProbeOptions& o) { o.Format = OutputFormat::Prometheus; })},
-    OptionsCase{"help", {"--help"}, with([](ProbeOptions& o) { o.Help = true; })}),
+    OptionsCase{"help", {"--help"}, with([](ProbeOptions& o) { o.Help = true; })},
+    OptionsCase{"exporter", {"--listen", "[::]:9116", "--config=/etc/p.yml", "--max-searches", "2", "--max-queued", "0",
+                             "--jobs", "3"},
+                with([](ProbeOptions& o) {
+                    o.Listen = "[::]:9116"; o.ConfigFile = "/etc/p.yml"; o.MaxSearches = 2; o.MaxQueued = 0; o.Jobs = 3;
+                })}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedCase {
@@ -113,7 +122,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, OptionsRefused, ::testing::Values(
     RefusedCase{"jobsText", {"--jobs", "S3cret"}, "--jobs needs a whole number"},
     RefusedCase{"timeoutZero", {"--timeout", "0"}, "--timeout must lie between 1 and 2147483647"},
     RefusedCase{"portTooLarge", {"--port", "65536"}, "--port must lie between 1 and 65535"},
-    RefusedCase{"emptyHost", {"--host="}, "--host needs a host name or address"}),
+    RefusedCase{"emptyHost", {"--host="}, "--host needs a host name or address"},
+    RefusedCase{"listenWithoutPort", {"--listen", "9116"}, "--listen needs ADDRESS:PORT"},
+    RefusedCase{"listenWithAServer", {"--listen", ":0", "--host", "h"},
+                "with --listen, servers come from the scrapes and logins from --config; "
+                "--host, --port, --login, the password and the output format do not apply"},
+    RefusedCase{"listenWithALogin", {"--login", "op", "--listen", ":0"},
+                "with --listen, servers come from the scrapes and logins from --config; "
+                "--host, --port, --login, the password and the output format do not apply"},
+    RefusedCase{"configWithoutListen", {"--config", "p.yml"}, "--config, --max-searches and --max-queued need --listen"},
+    RefusedCase{"tooManySearches", {"--listen", ":0", "--max-searches", "257"}, "--max-searches must lie between 1 and 256"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the parallel run ----
