@@ -25,6 +25,7 @@
 #include "orvane/DisplayNameOrder.h"
 #include "orvane/Error.h"
 #include "orvane/HttpClient.h"
+#include "ExporterProcess.h"
 #include "orvane/sim/SimProcess.h"
 
 using orvane::sim::SimProcess;
@@ -387,32 +388,6 @@ TEST(ProbePasswordFile, TheFirstLineIsThePassword)
 }
 
 // ---- the exporter as a process ----
-
-// Started with --listen on port 0: the first line is the port. Stopped by SIGTERM with status 0.
-class ExporterProcess {
-public:
-    explicit ExporterProcess(const QStringList& arguments)
-    {
-        m_process.start(QStringLiteral(ORVANE_PROBE_PATH), QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} + arguments);
-        EXPECT_TRUE(m_process.waitForStarted(kRunBoundMs));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, kRunBoundMs));
-        m_port = QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-    ~ExporterProcess()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(kRunBoundMs);
-        }
-    }
-
-    QString port() const { return m_port; }
-    QProcess& process() { return m_process; }
-
-private:
-    QProcess m_process;
-    QString m_port;
-};
 
 TEST(ProbeExporter, ServesScrapesAndEndsCleanlyOnSigterm)
 {
