@@ -115,6 +115,14 @@ modules:
     EXPECT_FALSE(site.AllowedTargets.allows(ParseTarget("10.0.0.6:3107")));
 }
 
+TEST(ExporterConfigExample, TheShippedExampleLoads)
+{
+    const ExporterConfig config = LoadExporterConfig(PROBE_EXAMPLE_CONFIG);
+    ASSERT_EQ(config.Modules.size(), 1u);
+    EXPECT_EQ(config.Modules.at("default").Timeout.count(), 30000);
+    EXPECT_FALSE(config.Modules.at("default").CarriesLogin);
+}
+
 struct ConfigErrorCase {
     const char* name;
     const char* yaml;
