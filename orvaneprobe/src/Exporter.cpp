@@ -197,8 +197,10 @@ std::variant<ExporterReply, Exporter::Pending> Exporter::begin(const ExporterReq
 
 ExporterReply Exporter::finish(const Pending& pending)
 {
-    const SearchProgress::Snapshot shot = pending.Search->progress().snapshot();
+    // Ended first, then read: a search that ends in between is read whole but still counts as
+    // cut short, never the other way round.
     const bool ended = pending.Search->progress().finished();
+    const SearchProgress::Snapshot shot = pending.Search->progress().snapshot();
     m_pool.leave(pending.Search);
     const double seconds = secondsBetween(pending.Start, Clock::now());
     ScrapeOutcome outcome = ScrapeOutcome::Success;

@@ -144,10 +144,11 @@ private:
 
 struct ExporterServer::Impl {
     Exporter& exporter;
+    // Before the context: sessions the context destroys with its handlers still count down.
+    int connections = 0; // on the server's thread only
     net::io_context context{1};
     tcp::acceptor acceptor{context};
     net::steady_timer acceptRetry{context};
-    int connections = 0; // on the server's thread only
 
     explicit Impl(Exporter& e) : exporter(e) {}
 
