@@ -93,13 +93,17 @@ class Samples {
 public:
     explicit Samples(std::string& out, std::string common) : m_out(out), m_common(std::move(common)) {}
 
+    // A family's HELP and TYPE lines go out with its first sample: one without samples (no
+    // source checked yet) is left out whole.
     void family(const char* name, const char* type, const char* help)
     {
-        m_out += std::string("# HELP ") + name + ' ' + help + "\n# TYPE " + name + ' ' + type + '\n';
+        m_header = std::string("# HELP ") + name + ' ' + help + "\n# TYPE " + name + ' ' + type + '\n';
         m_name = name;
     }
     void add(std::string_view labels, std::string_view value)
     {
+        m_out += m_header;
+        m_header.clear();
         m_out += m_name;
         if (!m_common.empty() || !labels.empty()) {
             m_out += '{';
@@ -117,6 +121,7 @@ public:
 private:
     std::string& m_out;
     std::string m_common;
+    std::string m_header;
     std::string m_name;
 };
 
@@ -250,9 +255,6 @@ std::string FormatPrometheus(const PrometheusReport& report)
         if (source->Realtime)
             samples.add(moniker(*source) + ",probe=\"realtime\"", seconds(source->Realtime->Ms));
     }
-    const bool frames = std::any_of(sources.begin(), sources.end(), [](const SourceReport* s) { return s->Frame.has_value(); });
-    if (!frames)
-        return out;
     samples.family("orvane_source_frame_bytes", "gauge", "Size of the live picture fetched from the source (0 when the fetch failed).");
     for (const SourceReport* source : sources) {
         if (source->Frame)

@@ -4,6 +4,18 @@
 
 namespace orvaneprobe {
 
+SharedSearch::SharedSearch(orvane::SearchSettings settings, SearchOptions options)
+    : m_settings(std::move(settings)), m_options(options)
+{
+    m_settings.Cancel = std::make_shared<orvane::Cancellation>();
+}
+
+void SharedSearch::stop()
+{
+    m_progress.requestStop();
+    m_settings.Cancel->cancel();
+}
+
 void SharedSearch::whenFinished(std::function<void()> done)
 {
     {
@@ -61,7 +73,7 @@ void SearchPool::shutdown()
         dropped.swap(m_queue);
         m_byKey.clear();
         for (const auto& search : m_running)
-            search->m_progress.requestStop();
+            search->stop();
     }
     m_wake.notify_all();
     for (const auto& search : dropped)
@@ -111,7 +123,7 @@ void SearchPool::leave(const std::shared_ptr<SharedSearch>& search)
             m_queue.erase(queued);
             unqueued = search;
         } else if (!search->m_progress.finished()) {
-            search->m_progress.requestStop();
+            search->stop();
         }
     }
     if (unqueued)

@@ -20,8 +20,8 @@ namespace orvaneprobe {
 // by shared_ptr and read its progress; every member is safe from any thread.
 class SharedSearch final {
 public:
-    SharedSearch(orvane::SearchSettings settings, SearchOptions options)
-        : m_settings(std::move(settings)), m_options(options) {}
+    // The search gets a cancellation of its own, so a stop also ends the requests under way.
+    SharedSearch(orvane::SearchSettings settings, SearchOptions options);
 
     const SearchProgress& progress() const { return m_progress; }
 
@@ -32,6 +32,7 @@ public:
 private:
     friend class SearchPool;
     void run();   // on a pool thread
+    void stop();  // no further source, and the requests under way end now
     void end();   // finished: every waiting callback runs
 
     orvane::SearchSettings m_settings;
@@ -53,8 +54,9 @@ public:
 // At most `maxRunning` searches at once on threads of its own, at most `maxQueued` more waiting
 // their turn in arrival order. Scrapes of the same key (module and target) while its search
 // waits or runs join that one search. A scrape that gives up (its time is over) leaves; a search
-// nobody waits for any more is dropped from the queue, or when running told to stop, so a
-// later scrape of the same key starts afresh. Any thread may call any member; the destructor
+// nobody waits for any more is dropped from the queue, or when running stopped (its requests
+// under way cancelled, so its thread is free again at once), and a later scrape of the same key
+// starts afresh. Any thread may call any member; the destructor
 // stops every search and joins its threads.
 class SearchPool final {
 public:

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <map>
 #include <functional>
+#include <future>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -415,6 +416,46 @@ TEST(ProbeExporter, ServesScrapesAndEndsCleanlyOnSigterm)
     ASSERT_TRUE(exporter.process().waitForFinished(kRunBoundMs));
     EXPECT_EQ(exporter.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(exporter.process().exitCode(), 0);
+}
+
+// Every scripts list trickles a byte a second, so no probe ends on its own for minutes: the
+// module's 1 s limit cuts the search short on the server's own timer and its requests are
+// cancelled; a scrape still waiting when SIGTERM comes does not keep the exporter either.
+TEST(ProbeExporter, CutShortAtTheModulesLimitAndEndedWhileAScrapeWaits)
+{
+    SimProcess sim({"--site", PROBE_TEST_DATA "/healthy_site.xml", "--fault", "trickle:1000@scripts"});
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write("modules:\n  quick:\n    timeout: 1s\n  patient:\n    timeout: 60s\n");
+    file.close();
+    ExporterProcess exporter({QStringLiteral("--config"), file.fileName()});
+    const std::string base = "http://127.0.0.1:" + exporter.port().toStdString();
+    const std::string target = "/probe?target=127.0.0.1:" + sim.port();
+    orvane::HttpClient client(orvane::RequestSettings{});
+    const std::string cut = client.Get(base + target + "&module=quick").Body;
+    EXPECT_NE(cut.find("\norvane_probe_success 0\n"), std::string::npos) << cut;
+    EXPECT_EQ(cut.find("orvane_source_up"), std::string::npos) << "no source was checked within 1 s";
+    // The search nobody waits for any more is stopped, its probes with it.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return client.Get(base + "/metrics").Body.find("\norvane_exporter_searches_in_flight 0\n") != std::string::npos;
+    }, 10000));
+
+    auto waiting = std::async(std::launch::async, [&] {
+        orvane::HttpClient patient(orvane::RequestSettings{});
+        try {
+            patient.Get(base + target + "&module=patient");
+            return std::string("answered");
+        } catch (const std::exception& error) {
+            return std::string(error.what());
+        }
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return client.Get(base + "/metrics").Body.find("\norvane_exporter_searches_in_flight 1\n") != std::string::npos;
+    }, kRunBoundMs));
+    exporter.process().terminate();
+    ASSERT_TRUE(exporter.process().waitForFinished(kRunBoundMs));
+    EXPECT_EQ(exporter.process().exitCode(), 0);
+    EXPECT_NE(waiting.get(), "answered");
 }
 
 TEST(ProbeExporter, AConfigurationErrorNamesTheFileAndEndsWithStatus78)

@@ -283,6 +283,9 @@ TEST(Formats, PrometheusByTheConventionsWithBoundedLabels)
               "# HELP orvane_probe_duration_seconds How long the search took.\n"
               "# TYPE orvane_probe_duration_seconds gauge\n"
               "orvane_probe_duration_seconds{server=\"h\"} 0.500000\n");
+    // A tree without a source checked yet: no family without samples.
+    const SiteReport empty;
+    EXPECT_EQ(FormatPrometheus({&empty, false, 1, ""}).find("orvane_source"), std::string::npos);
     const std::string labelled = FormatPrometheus({&site, false, 1, "server=\"h:1\""});
     EXPECT_NE(labelled.find("\norvane_source_up{server=\"h:1\",moniker=\"arc\"} 1\n"), std::string::npos);
 }
