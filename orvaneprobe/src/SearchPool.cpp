@@ -78,7 +78,7 @@ void SearchPool::shutdown()
     m_wake.notify_all();
     for (const auto& search : dropped)
         search->end();
-    m_threads.clear(); // joins: each running search ends after the probes under way
+    m_threads.clear(); // joins: each running search ends at once, its requests cancelled
 }
 
 std::shared_ptr<SharedSearch> SearchPool::join(const std::string& key,
