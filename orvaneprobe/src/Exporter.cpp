@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "ProbeRequest.h"
 #include "ReportFormats.h"
 #include "orvane/CodePage.h"
 
@@ -13,84 +14,6 @@ namespace {
 
 constexpr const char* kPrometheusType = "text/plain; version=0.0.4; charset=utf-8";
 constexpr const char* kDefaultModule = "default";
-
-class BadRequest final : public std::runtime_error {
-public:
-    explicit BadRequest(const std::string& message) : std::runtime_error(message) {}
-};
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecode(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%') {
-            const int high = i + 1 < text.size() ? hexValue(text[i + 1]) : -1;
-            const int low = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
-            if (high < 0 || low < 0)
-                throw BadRequest("the query holds a '%' that is not followed by two hex digits");
-            out += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-// The query's parameters; each may be given once.
-std::map<std::string, std::string> queryParameters(std::string_view query)
-{
-    std::map<std::string, std::string> parameters;
-    while (!query.empty()) {
-        const auto amp = query.find('&');
-        const std::string_view pair = query.substr(0, amp);
-        query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
-        if (pair.empty())
-            continue;
-        const auto equals = pair.find('=');
-        const std::string name = percentDecode(pair.substr(0, equals));
-        const std::string value = equals == std::string_view::npos ? std::string() : percentDecode(pair.substr(equals + 1));
-        if (!parameters.emplace(name, value).second)
-            throw BadRequest("the parameter " + std::string(name == "target" || name == "module" ? name : "of the query") +
-                             " is given more than once");
-    }
-    return parameters;
-}
-
-// Prometheus' scrape time-out, less the margin; the module's own limit when shorter or when
-// the header is missing.
-std::chrono::milliseconds timeLimit(const std::optional<std::string>& header, std::chrono::milliseconds moduleLimit)
-{
-    if (!header)
-        return moduleLimit;
-    double seconds = 0;
-    std::size_t used = 0;
-    try {
-        seconds = std::stod(*header, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used == 0 || used != header->size() || !std::isfinite(seconds) || seconds <= 0)
-        throw BadRequest("X-Prometheus-Scrape-Timeout-Seconds must be a positive number of seconds");
-    const double total = std::min(seconds * 1000.0, 1e9);
-    // A short time-out keeps half of itself rather than nothing.
-    const double limit = std::max(total - static_cast<double>(Exporter::kMargin.count()), total / 2);
-    return std::min(moduleLimit, std::chrono::milliseconds(static_cast<std::int64_t>(limit)));
-}
 
 double secondsBetween(Exporter::Clock::time_point from, Exporter::Clock::time_point to)
 {
@@ -150,7 +73,7 @@ std::variant<ExporterReply, Exporter::Pending> Exporter::begin(const ExporterReq
     std::string moduleName;
     std::chrono::milliseconds limit{};
     try {
-        const auto parameters = queryParameters(query);
+        const auto parameters = ParseQuery(query);
         const auto targetText = parameters.find("target");
         if (targetText == parameters.end() || targetText->second.empty())
             throw BadRequest("the target parameter is missing (/probe?target=HOST:PORT&module=NAME)");
@@ -165,7 +88,7 @@ std::variant<ExporterReply, Exporter::Pending> Exporter::begin(const ExporterReq
         if (found == m_config.Modules.end())
             throw BadRequest("unknown module; the configured modules are listed at /");
         module = &found->second;
-        limit = timeLimit(request.ScrapeTimeout, module->Timeout);
+        limit = ScrapeTimeLimit(request.ScrapeTimeout, module->Timeout, kMargin);
     } catch (const BadRequest& error) {
         return refuse(ScrapeOutcome::BadRequest, 400, error.what(), start);
     }
