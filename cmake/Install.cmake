@@ -114,3 +114,11 @@ string(REGEX REPLACE "/$" "" ORVANE_PC_TO_PREFIX "${ORVANE_PC_TO_PREFIX}")
 configure_file(cmake/orvane-client.pc.in ${CMAKE_BINARY_DIR}/orvane-client.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/orvane-client.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT Development)
+
+# orvane-probe as a service: its systemd unit where packages put units (whatever the prefix),
+# and with the documentation its README, an example of its modules, the example Prometheus job
+# and the alert rules with their tests.
+install(FILES orvaneprobe/orvane-probe.service DESTINATION lib/systemd/system COMPONENT Runtime)
+install(FILES orvaneprobe/README.md orvaneprobe/probe.yml orvaneprobe/prometheus/prometheus.yml
+              orvaneprobe/prometheus/orvane-rules.yml orvaneprobe/prometheus/orvane-rules.test.yml
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/orvaneprobe COMPONENT Runtime)

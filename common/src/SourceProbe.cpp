@@ -14,7 +14,7 @@ constexpr int kProbeTimeoutMs = 2500;
 }
 
 ProbeOutcome ProbeScriptsList(const ServerEndpoint& endpoint, const std::string& login,
-                              const std::string& password, const std::string& moniker)
+                              const std::string& password, const std::string& moniker, Cancellation* cancel)
 {
     const auto start = std::chrono::steady_clock::now();
     ProbeOutcome outcome;
@@ -24,6 +24,7 @@ ProbeOutcome ProbeScriptsList(const ServerEndpoint& endpoint, const std::string&
         settings.Login = login;
         settings.Password = password;
         HttpClient http(std::move(settings));
+        const Cancellation::Watch watch(cancel, http);
         const ScriptsList scripts = ReadScriptsList(http.Get(BuildObjectUrl(endpoint, EscapeObjectId(moniker), "/")));
         outcome.Video = scripts.Video;
         outcome.Ranges = scripts.Ranges;

@@ -14,6 +14,7 @@ ServerResponse RequestObjectTree(const SearchSettings& settings)
     request.Login = settings.Login;
     request.Password = settings.Password;
     HttpClient http(std::move(request));
+    const Cancellation::Watch watch(settings.Cancel.get(), http);
     return http.Get(BuildServerUrl(settings.Endpoint, "/enum/all"));
 }
 
@@ -82,7 +83,9 @@ SourceCheck DecideSourceState(bool signal, const Probe& archiveProbe, const Prob
 
 SourceCheck CheckSourceState(const SearchSettings& settings, bool signal, const std::string& moniker)
 {
-    const Probe probe = [&] { return ProbeScriptsList(settings.Endpoint, settings.Login, settings.Password, moniker); };
+    const Probe probe = [&] {
+        return ProbeScriptsList(settings.Endpoint, settings.Login, settings.Password, moniker, settings.Cancel.get());
+    };
     return DecideSourceState(signal, probe, probe);
 }
 

@@ -35,6 +35,7 @@ VideoServer::VideoServer(SearchSettings settings) : m_settings(std::move(setting
 ServerResponse VideoServer::get(const std::string& url) const
 {
     HttpClient http(requestSettings(m_settings));
+    const Cancellation::Watch watch(m_settings.Cancel.get(), http);
     return http.Get(url);
 }
 

@@ -23,6 +23,14 @@ const char* const kProbeUsage =
     "  --prometheus          print the Prometheus text format (for a text-file collector)\n"
     "  --help                print this text and exit\n"
     "\n"
+    "As a Prometheus exporter for many servers:\n"
+    "  --listen ADDRESS:PORT serve /probe?target=HOST:PORT&module=NAME, /metrics and / on\n"
+    "                        this address (port 0: a free one); prints the port on a line\n"
+    "  --config FILE         the modules, in YAML (default: one module \"default\" without a\n"
+    "                        login, with --jobs and --timeout)\n"
+    "  --max-searches N      at most N searches at once, 1 to 256 (default 4)\n"
+    "  --max-queued N        at most N more waiting; beyond, 503 (default 100)\n"
+    "\n"
     "The password is never taken from the command line and never printed.\n"
     "\n"
     "Exit status: 0 every video source is Realtime or Archive; 1 some are \"No signal\" or\n"
@@ -35,6 +43,8 @@ ProbeOptions ParseProbeOptions(const std::vector<std::string>& arguments)
 {
     ProbeOptions options;
     bool formatGiven = false;
+    bool serverGiven = false;   // an option of a single search
+    bool exporterGiven = false; // an option of the exporter
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view text = arguments[i];
         if (text.size() < 3 || text.substr(0, 2) != "--")
@@ -93,6 +103,16 @@ ProbeOptions ParseProbeOptions(const std::vector<std::string>& arguments)
             options.TimeoutMs = wholeNumber(value(), name, 1, 2147483647);
         } else if (name == "--jobs") {
             options.Jobs = wholeNumber(value(), name, 1, kMaxJobs);
+        } else if (name == "--listen") {
+            options.Listen = value();
+            if (options.Listen.find(':') == std::string::npos)
+                throw UsageError("--listen needs ADDRESS:PORT");
+        } else if (name == "--config") {
+            options.ConfigFile = value();
+        } else if (name == "--max-searches") {
+            options.MaxSearches = wholeNumber(value(), name, 1, kMaxSearches);
+        } else if (name == "--max-queued") {
+            options.MaxQueued = wholeNumber(value(), name, 0, kMaxQueued);
         } else if (name == "--json") {
             format(OutputFormat::Json);
         } else if (name == "--prometheus") {
@@ -100,7 +120,16 @@ ProbeOptions ParseProbeOptions(const std::vector<std::string>& arguments)
         } else {
             throw UsageError("unknown option " + name);
         }
+        serverGiven |= name == "--host" || name == "--port" || name == "--login" || name == "--password-file" ||
+                       name == "--password-stdin" || formatGiven;
+        exporterGiven |= name == "--config" || name == "--max-searches" || name == "--max-queued";
     }
+    // The exporter is told its servers by each scrape and its logins by the modules.
+    if (!options.Listen.empty() && serverGiven)
+        throw UsageError("with --listen, servers come from the scrapes and logins from --config; "
+                         "--host, --port, --login, the password and the output format do not apply");
+    if (options.Listen.empty() && exporterGiven)
+        throw UsageError("--config, --max-searches and --max-queued need --listen");
     return options;
 }
 

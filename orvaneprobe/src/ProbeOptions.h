@@ -24,9 +24,16 @@ struct ProbeOptions {
     int Jobs = 8;
     OutputFormat Format = OutputFormat::Table;
     bool Help = false;
+    // The exporter: serve scrapes on this ADDRESS:PORT instead of searching once.
+    std::string Listen;
+    std::string ConfigFile; // the exporter's modules; empty: the one module "default"
+    int MaxSearches = 4;    // searches at once
+    int MaxQueued = 100;    // searches waiting their turn beyond those
 };
 
 constexpr int kMaxJobs = 64;
+constexpr int kMaxSearches = 256;
+constexpr int kMaxQueued = 100000;
 
 // A command line that cannot be run (the console programs' shared one).
 using UsageError = orvane::console::UsageError;

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "ExporterProgram.h"
 #include "ProbeOptions.h"
 #include "ReportFormats.h"
 #include "SiteProbe.h"
@@ -31,6 +32,8 @@ int RunProbe(const std::vector<std::string>& arguments, std::FILE* in, std::FILE
             write(out, kProbeUsage);
             return kExitHealthy;
         }
+        if (!options.Listen.empty())
+            return RunExporter(options, out, err);
         settings.Password =
             orvane::toAnsi(orvane::console::readPassword(options.Password, options.PasswordFile, in));
     } catch (const UsageError& error) {
@@ -45,12 +48,16 @@ int RunProbe(const std::vector<std::string>& arguments, std::FILE* in, std::FILE
     settings.Login = orvane::toAnsi(options.Login);
     settings.ReadTimeoutMs = options.TimeoutMs;
 
+    const std::string server = "server=\"" + LabelEscape(options.Host) + (options.Port.empty() ? "" : ":") +
+                               LabelEscape(options.Port) + "\"";
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     SiteReport site;
     try {
-        site = ProbeSite(settings, options.Jobs);
+        site = ProbeSite(settings, SearchOptions{options.Jobs, false});
     } catch (const std::exception& error) {
         if (options.Format == OutputFormat::Prometheus)
-            write(out, FormatPrometheus(nullptr, options.Host, options.Port));
+            write(out, FormatPrometheus({nullptr, false, elapsed(), server}));
         write(err, "orvane-probe: cannot read the object tree: " + orvane::fromAnsi(error.what()) + "\n");
         return kExitTreeUnreadable;
     }
@@ -58,7 +65,7 @@ int RunProbe(const std::vector<std::string>& arguments, std::FILE* in, std::FILE
     switch (options.Format) {
     case OutputFormat::Table: write(out, FormatTable(site)); break;
     case OutputFormat::Json: write(out, FormatJson(site, options.Host, options.Port)); break;
-    case OutputFormat::Prometheus: write(out, FormatPrometheus(&site, options.Host, options.Port)); break;
+    case OutputFormat::Prometheus: write(out, FormatPrometheus({&site, true, elapsed(), server})); break;
     }
     for (const SourceReport& source : site.Sources) {
         if (source.State == orvane::SourceState::NoSignal || source.State == orvane::SourceState::Error)

@@ -1,8 +1,13 @@
 #include "ReportFormats.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <optional>
+#include <set>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace orvaneprobe {
 
@@ -57,57 +62,81 @@ std::string probeCell(const std::optional<ProbeRun>& run)
 }
 
 // The port as a number: an empty text is the port the addresses then use (80). Anything that is
-// not a port number (the options refuse it before) is null.
-std::string jsonPort(std::string_view port)
+// not a port number (the options refuse it before) is none.
+std::optional<unsigned> portNumber(std::string_view port)
 {
     if (port.empty())
-        return "80";
+        return 80;
     unsigned value = 0;
     for (const char c : port) {
         if (c < '0' || c > '9' || value > 65535)
-            return "null";
+            return std::nullopt;
         value = value * 10 + static_cast<unsigned>(c - '0');
     }
-    return value >= 1 && value <= 65535 ? std::to_string(value) : "null";
+    if (value < 1 || value > 65535)
+        return std::nullopt;
+    return value;
 }
 
-void jsonProbe(std::string& out, const std::optional<ProbeRun>& run)
+nlohmann::ordered_json jsonProbe(const std::optional<ProbeRun>& run)
 {
-    if (!run) {
-        out += "null";
-        return;
-    }
-    out += "{\"ms\": " + number("%.3f", run->Ms);
+    if (!run)
+        return nullptr;
+    nlohmann::ordered_json probe = {{"ms", std::round(run->Ms * 1000) / 1000}};
     if (run->Failed)
-        out += ", \"error\": \"" + JsonEscape(run->Message) + "\"";
-    out += "}";
+        probe["error"] = run->Message;
+    return probe;
+}
+
+// A sample line: the name, the labels (common ones first) and the value.
+class Samples {
+public:
+    explicit Samples(std::string& out, std::string common) : m_out(out), m_common(std::move(common)) {}
+
+    // A family's HELP and TYPE lines go out with its first sample: one without samples (no
+    // source checked yet) is left out whole.
+    void family(const char* name, const char* type, const char* help)
+    {
+        m_header = std::string("# HELP ") + name + ' ' + help + "\n# TYPE " + name + ' ' + type + '\n';
+        m_name = name;
+    }
+    void add(std::string_view labels, std::string_view value)
+    {
+        m_out += m_header;
+        m_header.clear();
+        m_out += m_name;
+        if (!m_common.empty() || !labels.empty()) {
+            m_out += '{';
+            m_out += m_common;
+            if (!m_common.empty() && !labels.empty())
+                m_out += ',';
+            m_out += labels;
+            m_out += '}';
+        }
+        m_out += ' ';
+        m_out += value;
+        m_out += '\n';
+    }
+
+private:
+    std::string& m_out;
+    std::string m_common;
+    std::string m_header;
+    std::string m_name;
+};
+
+std::string seconds(double ms) { return number("%.6f", ms / 1000); }
+
+const char* kindOf(SourceState state)
+{
+    switch (state) {
+    case SourceState::Realtime: return "realtime";
+    case SourceState::Archive: return "archive";
+    default: return "none";
+    }
 }
 
 } // namespace
-
-std::string JsonEscape(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-                out += escaped;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out;
-}
 
 std::string LabelEscape(std::string_view text)
 {
@@ -159,61 +188,82 @@ std::string FormatTable(const SiteReport& site)
     return out;
 }
 
+
 std::string FormatJson(const SiteReport& site, std::string_view host, std::string_view port)
 {
-    std::string out = "{\n  \"server\": {\"host\": \"" + JsonEscape(host) + "\", \"port\": " + jsonPort(port) +
-                      "},\n  \"sources\": [";
+    // Keys in the order a reader looks for them, not sorted.
+    using Json = nlohmann::ordered_json;
+    Json sources = Json::array();
     std::array<std::size_t, kStates.size()> counts{};
-    for (std::size_t i = 0; i < site.Sources.size(); ++i) {
-        const SourceReport& source = site.Sources[i];
+    for (const SourceReport& source : site.Sources) {
         ++counts[static_cast<std::size_t>(source.State)];
-        out += i == 0 ? "\n" : ",\n";
-        out += "    {\"name\": \"" + JsonEscape(source.Name) + "\", \"moniker\": \"" + JsonEscape(source.Moniker) +
-               "\", \"state\": \"" + orvane::StateText(source.State) + "\",\n     \"probes\": {\"archive\": ";
-        jsonProbe(out, source.Archive);
-        out += ", \"realtime\": ";
-        jsonProbe(out, source.Realtime);
-        out += "}}";
+        sources.push_back({{"name", source.Name},
+                           {"moniker", source.Moniker},
+                           {"state", orvane::StateText(source.State)},
+                           {"probes", {{"archive", jsonProbe(source.Archive)}, {"realtime", jsonProbe(source.Realtime)}}}});
     }
-    out += site.Sources.empty() ? "],\n" : "\n  ],\n";
-    out += "  \"counts\": {";
-    for (std::size_t s = 0; s < kStates.size(); ++s) {
-        if (s > 0)
-            out += ", ";
-        out += std::string("\"") + orvane::StateText(kStates[s]) + "\": " +
-               std::to_string(counts[static_cast<std::size_t>(kStates[s])]);
-    }
-    out += "}\n}\n";
-    return out;
+    Json countsObject = Json::object();
+    for (const SourceState state : kStates)
+        countsObject[orvane::StateText(state)] = counts[static_cast<std::size_t>(state)];
+    const std::optional<unsigned> portValue = portNumber(port);
+    const Json document = {
+        {"server", {{"host", host}, {"port", portValue ? Json(*portValue) : Json(nullptr)}}},
+        {"sources", std::move(sources)},
+        {"counts", std::move(countsObject)}};
+    // Texts that are not UTF-8 (a host typed in another encoding) are replaced, not refused.
+    return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::string FormatPrometheus(const SiteReport* site, std::string_view host, std::string_view port)
+std::string FormatPrometheus(const PrometheusReport& report)
 {
-    const std::string server = "server=\"" + LabelEscape(host) + (port.empty() ? "" : ":") + LabelEscape(port) + "\"";
-    std::string out = "# HELP orvane_object_tree_readable Whether the server's object tree could be read.\n"
-                      "# TYPE orvane_object_tree_readable gauge\n"
-                      "orvane_object_tree_readable{" + server + "} " + (site ? "1" : "0") + "\n";
-    if (!site)
+    std::string out;
+    Samples samples(out, report.CommonLabels);
+    samples.family("orvane_probe_success", "gauge",
+                   "Whether the search read the object tree and checked every source within its time limit.");
+    samples.add({}, report.Success ? "1" : "0");
+    samples.family("orvane_probe_duration_seconds", "gauge", "How long the search took.");
+    samples.add({}, number("%.6f", report.Seconds));
+    if (!report.Site)
         return out;
-    const auto labels = [&](const SourceReport& source) {
-        return server + ",name=\"" + LabelEscape(source.Name) + "\",moniker=\"" + LabelEscape(source.Moniker) + "\"";
-    };
-    out += "# HELP orvane_source_state The source's state as OrvaneVideo's search finds it (1 for its state).\n"
-           "# TYPE orvane_source_state gauge\n";
-    for (const SourceReport& source : site->Sources) {
-        for (const SourceState state : kStates)
-            out += "orvane_source_state{" + labels(source) + ",state=\"" + orvane::StateText(state) + "\"} " +
-                   (state == source.State ? "1" : "0") + "\n";
+
+    // One entry per moniker: the series of a repeated one would collide.
+    std::vector<const SourceReport*> sources;
+    std::set<std::string_view> seen;
+    for (const SourceReport& source : report.Site->Sources) {
+        if (seen.insert(source.Moniker).second)
+            sources.push_back(&source);
     }
-    out += "# HELP orvane_source_probe_seconds Time one scripts-list probe of the source took.\n"
-           "# TYPE orvane_source_probe_seconds gauge\n";
-    for (const SourceReport& source : site->Sources) {
-        if (source.Archive)
-            out += "orvane_source_probe_seconds{" + labels(source) + ",probe=\"archive\"} " +
-                   number("%.6f", source.Archive->Ms / 1000) + "\n";
-        if (source.Realtime)
-            out += "orvane_source_probe_seconds{" + labels(source) + ",probe=\"realtime\"} " +
-                   number("%.6f", source.Realtime->Ms / 1000) + "\n";
+    const auto moniker = [](const SourceReport& source) { return "moniker=\"" + LabelEscape(source.Moniker) + "\""; };
+
+    samples.family("orvane_source_up", "gauge", "Whether the source can be played (state Realtime or Archive).");
+    for (const SourceReport* source : sources) {
+        const bool up = source->State == SourceState::Realtime || source->State == SourceState::Archive;
+        samples.add(moniker(*source), up ? "1" : "0");
+    }
+    samples.family("orvane_source_state", "gauge", "The source's state as the search finds it (1 for its state).");
+    for (const SourceReport* source : sources) {
+        for (const SourceState state : kStates)
+            samples.add(moniker(*source) + ",state=\"" + orvane::StateText(state) + "\"", state == source->State ? "1" : "0");
+    }
+    samples.family("orvane_source_info", "gauge", "The source's display name and kind of video (realtime, archive or none).");
+    for (const SourceReport* source : sources)
+        samples.add(moniker(*source) + ",name=\"" + LabelEscape(source->Name) + "\",kind=\"" + kindOf(source->State) + "\"", "1");
+    samples.family("orvane_source_probe_duration_seconds", "gauge", "How long one scripts-list probe of the source took.");
+    for (const SourceReport* source : sources) {
+        if (source->Archive)
+            samples.add(moniker(*source) + ",probe=\"archive\"", seconds(source->Archive->Ms));
+        if (source->Realtime)
+            samples.add(moniker(*source) + ",probe=\"realtime\"", seconds(source->Realtime->Ms));
+    }
+    samples.family("orvane_source_frame_bytes", "gauge", "Size of the live picture fetched from the source (0 when the fetch failed).");
+    for (const SourceReport* source : sources) {
+        if (source->Frame)
+            samples.add(moniker(*source), std::to_string(source->Frame->Bytes));
+    }
+    samples.family("orvane_source_frame_fetch_seconds", "gauge", "How long fetching the live picture took.");
+    for (const SourceReport* source : sources) {
+        if (source->Frame)
+            samples.add(moniker(*source), seconds(source->Frame->Ms));
     }
     return out;
 }

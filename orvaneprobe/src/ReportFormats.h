@@ -17,13 +17,25 @@ std::string FormatTable(const SiteReport& site);
 // its message), and the number of sources in each state.
 std::string FormatJson(const SiteReport& site, std::string_view host, std::string_view port);
 
-// The Prometheus text format: whether the object tree was read, one 0/1 gauge per source and
-// state, and one gauge per probe made with its time in seconds. Without a site (the tree could
-// not be read) only the first gauge, at 0.
-std::string FormatPrometheus(const SiteReport* site, std::string_view host, std::string_view port);
+// What a Prometheus answer says about one search.
+struct PrometheusReport {
+    const SiteReport* Site = nullptr; // the sources checked; null when the tree could not be read
+    bool Success = false;             // the tree was read and every source checked in time
+    double Seconds = 0;               // how long the search took
+    // Labels every sample carries, already written (`server="h:3107"`); empty for none. The
+    // command's text-file mode names its server so; the exporter leaves it to Prometheus.
+    std::string CommonLabels;
+};
 
-// JSON string contents and Prometheus label values, escaped.
-std::string JsonEscape(std::string_view text);
+// The Prometheus text format, by Prometheus' naming conventions: orvane_probe_success and
+// orvane_probe_duration_seconds, then per source orvane_source_up, orvane_source_state (one of
+// five at 1), orvane_source_info, orvane_source_probe_duration_seconds per probe made, and with
+// a frame fetch orvane_source_frame_bytes and orvane_source_frame_fetch_seconds. Sources are
+// told apart by moniker: a moniker met twice is given once (the first in display-name order),
+// as Prometheus refuses a whole answer with a repeated series.
+std::string FormatPrometheus(const PrometheusReport& report);
+
+// Prometheus label values, escaped.
 std::string LabelEscape(std::string_view text);
 
 } // namespace orvaneprobe

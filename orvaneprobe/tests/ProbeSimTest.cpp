@@ -12,16 +12,21 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <QTest>
 
 #include <algorithm>
 #include <map>
 #include <functional>
+#include <future>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "orvane/CodePage.h"
 #include "orvane/DisplayNameOrder.h"
+#include "orvane/Error.h"
+#include "orvane/HttpClient.h"
+#include "ExporterProcess.h"
 #include "orvane/sim/SimProcess.h"
 
 using orvane::sim::SimProcess;
@@ -187,11 +192,12 @@ TEST(ProbeDemoSite, PrometheusGivesOneStateOfFivePerSource)
     SimProcess sim;
     const ProbeResult run = runProbe(serverArguments(sim) << QStringLiteral("--prometheus"));
     EXPECT_EQ(run.status, 1);
+    const QString server = QStringLiteral("server=\"127.0.0.1:%1\"").arg(QString::fromStdString(sim.port()));
     const QRegularExpression sample(QString::fromUtf8(
-        R"re(^(orvane_\w+)\{server="127\.0\.0\.1:\d+"(?:,name="((?:[^"\\]|\\.)*)",moniker="(?:[^"\\]|\\.)*",(state|probe)="([^"]*)")?\} ([0-9.]+)$)re"));
-    std::map<QString, int> statesSet;   // name -> number of its state gauges at 1
-    std::map<QString, int> statesSeen;  // name -> number of its state gauges
-    QString lastMetric;
+        R"re(^(orvane_\w+)\{server="127\.0\.0\.1:\d+"(?:,moniker="((?:[^"\\]|\\.)*)"((?:,\w+="(?:[^"\\]|\\.)*")*))?\} ([0-9.]+)$)re"));
+    std::map<QString, int> statesSet;   // moniker -> number of its state gauges at 1
+    std::map<QString, int> statesSeen;  // moniker -> number of its state gauges
+    std::map<QString, QString> up;      // moniker -> its orvane_source_up value
     QStringList typed;
     for (const QString& line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (line.startsWith(QLatin1String("# TYPE "))) {
@@ -206,18 +212,25 @@ TEST(ProbeDemoSite, PrometheusGivesOneStateOfFivePerSource)
         EXPECT_EQ(m.captured(1), typed.last()) << "samples follow their own TYPE line";
         if (m.captured(1) == QLatin1String("orvane_source_state")) {
             ++statesSeen[m.captured(2)];
-            statesSet[m.captured(2)] += m.captured(5) == QLatin1String("1");
+            statesSet[m.captured(2)] += m.captured(4) == QLatin1String("1");
         }
+        if (m.captured(1) == QLatin1String("orvane_source_up"))
+            up[m.captured(2)] = m.captured(4);
     }
-    EXPECT_EQ(typed, QStringList({QStringLiteral("orvane_object_tree_readable"), QStringLiteral("orvane_source_state"),
-                                  QStringLiteral("orvane_source_probe_seconds")}));
-    EXPECT_TRUE(run.out.contains(QStringLiteral("orvane_object_tree_readable{server=\"127.0.0.1:%1\"} 1\n").arg(QString::fromStdString(sim.port()))));
+    EXPECT_EQ(typed, QStringList({QStringLiteral("orvane_probe_success"), QStringLiteral("orvane_probe_duration_seconds"),
+                                  QStringLiteral("orvane_source_up"), QStringLiteral("orvane_source_state"),
+                                  QStringLiteral("orvane_source_info"),
+                                  QStringLiteral("orvane_source_probe_duration_seconds")}));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\norvane_probe_success{%1} 1\n").arg(server))) << run.out.toStdString();
     EXPECT_FALSE(statesSeen.empty());
-    for (const auto& [name, seen] : statesSeen) {
-        EXPECT_EQ(seen, 5) << name.toStdString();
-        EXPECT_EQ(statesSet[name], 1) << name.toStdString();
+    for (const auto& [moniker, seen] : statesSeen) {
+        EXPECT_EQ(seen, 5) << moniker.toStdString();
+        EXPECT_EQ(statesSet[moniker], 1) << moniker.toStdString();
     }
-    EXPECT_TRUE(statesSeen.count(QStringLiteral("Video server\\\\Main building\\\\Entrance"))) << "backslashes escaped";
+    EXPECT_EQ(up[QStringLiteral("cam-entrance")], QStringLiteral("1"));
+    EXPECT_EQ(up[QStringLiteral("cam-parking")], QStringLiteral("0"));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("orvane_source_info{%1,moniker=\"cam-entrance\",name=\"Video server\\\\Main building\\\\Entrance\",kind=\"realtime\"} 1\n").arg(server)))
+        << "backslashes escaped";
 }
 
 // ---- exit statuses ----
@@ -284,16 +297,17 @@ TEST(ProbeHelp, PrintsUsageAndExitsWithZero)
     EXPECT_EQ(run.err, QString());
 }
 
-TEST(ProbeServerDown, PrometheusStillSaysTheTreeIsUnreadable)
+TEST(ProbeServerDown, PrometheusStillSaysTheSearchFailed)
 {
     SimProcess sim;
     const QStringList arguments = serverArguments(sim) << QStringLiteral("--prometheus");
     sim.stop();
     const ProbeResult run = runProbe(arguments);
     EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(run.out.endsWith(QStringLiteral("orvane_object_tree_readable{server=\"127.0.0.1:%1\"} 0\n")
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\norvane_probe_success{server=\"127.0.0.1:%1\"} 0\n")
                                      .arg(QString::fromStdString(sim.port()))))
         << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("orvane_source_"))) << run.out.toStdString();
 }
 
 // ---- order, parallel probes and their time-out ----
@@ -355,7 +369,7 @@ TEST_P(ProbePassword, FromStandardInputNeverInTheOutputOrTheProcessList)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProbePassword, ::testing::Values(
     PasswordCase{"acceptedTable", "secret", "--jobs=8", "Server room +cam-server-room +Realtime"},
-    PasswordCase{"refusedJson", "Wrong-Secret-9", "--json", "Server room\", \"moniker\": \"cam-server-room\", \"state\": \"Error\""},
+    PasswordCase{"refusedJson", "Wrong-Secret-9", "--json", "Server room\",\\s+\"moniker\": \"cam-server-room\",\\s+\"state\": \"Error\""},
     PasswordCase{"refusedPrometheus", "Wrong-Secret-9", "--prometheus",
                  "moniker=\"cam-server-room\",state=\"Error\"\\} 1"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -372,6 +386,89 @@ TEST(ProbePasswordFile, TheFirstLineIsThePassword)
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral("Server room +cam-server-room +Realtime")))) << run.out.toStdString();
     EXPECT_FALSE(run.out.contains(QStringLiteral("secret")));
+}
+
+// ---- the exporter as a process ----
+
+TEST(ProbeExporter, ServesScrapesAndEndsCleanlyOnSigterm)
+{
+    SimProcess sim;
+    ExporterProcess exporter({QStringLiteral("--jobs"), QStringLiteral("4")});
+    bool ok = false;
+    ASSERT_GT(exporter.port().toInt(&ok), 0);
+    ASSERT_TRUE(ok) << exporter.port().toStdString();
+    orvane::HttpClient client(orvane::RequestSettings{});
+    const std::string base = "http://127.0.0.1:" + exporter.port().toStdString();
+    // One kept-alive connection carries the page, a scrape and the exporter's own metrics.
+    EXPECT_NE(client.Get(base + "/").Body.find("/metrics"), std::string::npos);
+    const orvane::ServerResponse scrape = client.Get(base + "/probe?target=127.0.0.1:" + sim.port() + "&module=default");
+    EXPECT_EQ(scrape.ContentType, "text/plain; version=0.0.4; charset=utf-8");
+    EXPECT_NE(scrape.Body.find("\norvane_source_up{moniker=\"cam-entrance\"} 1\n"), std::string::npos) << scrape.Body;
+    EXPECT_NE(client.Get(base + "/metrics").Body.find("orvane_exporter_scrapes_total{outcome=\"success\"} 1\n"),
+              std::string::npos);
+    try {
+        client.Get(base + "/probe?target=nohost");
+        ADD_FAILURE() << "a bad target was served";
+    } catch (const orvane::HttpStatusError& error) {
+        EXPECT_EQ(std::string(error.what()), "HTTP/1.1 400 Bad Request");
+    }
+    exporter.process().terminate();
+    ASSERT_TRUE(exporter.process().waitForFinished(kRunBoundMs));
+    EXPECT_EQ(exporter.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(exporter.process().exitCode(), 0);
+}
+
+// Every scripts list trickles a byte a second, so no probe ends on its own for minutes: the
+// module's 1 s limit cuts the search short on the server's own timer and its requests are
+// cancelled; a scrape still waiting when SIGTERM comes does not keep the exporter either.
+TEST(ProbeExporter, CutShortAtTheModulesLimitAndEndedWhileAScrapeWaits)
+{
+    SimProcess sim({"--site", PROBE_TEST_DATA "/healthy_site.xml", "--fault", "trickle:1000@scripts"});
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write("modules:\n  quick:\n    timeout: 1s\n  patient:\n    timeout: 60s\n");
+    file.close();
+    ExporterProcess exporter({QStringLiteral("--config"), file.fileName()});
+    const std::string base = "http://127.0.0.1:" + exporter.port().toStdString();
+    const std::string target = "/probe?target=127.0.0.1:" + sim.port();
+    orvane::HttpClient client(orvane::RequestSettings{});
+    const std::string cut = client.Get(base + target + "&module=quick").Body;
+    EXPECT_NE(cut.find("\norvane_probe_success 0\n"), std::string::npos) << cut;
+    EXPECT_EQ(cut.find("orvane_source_up"), std::string::npos) << "no source was checked within 1 s";
+    // The search nobody waits for any more is stopped, its probes with it.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return client.Get(base + "/metrics").Body.find("\norvane_exporter_searches_in_flight 0\n") != std::string::npos;
+    }, 10000));
+
+    auto waiting = std::async(std::launch::async, [&] {
+        orvane::HttpClient patient(orvane::RequestSettings{});
+        try {
+            patient.Get(base + target + "&module=patient");
+            return std::string("answered");
+        } catch (const std::exception& error) {
+            return std::string(error.what());
+        }
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return client.Get(base + "/metrics").Body.find("\norvane_exporter_searches_in_flight 1\n") != std::string::npos;
+    }, kRunBoundMs));
+    exporter.process().terminate();
+    ASSERT_TRUE(exporter.process().waitForFinished(kRunBoundMs));
+    EXPECT_EQ(exporter.process().exitCode(), 0);
+    EXPECT_NE(waiting.get(), "answered");
+}
+
+TEST(ProbeExporter, AConfigurationErrorNamesTheFileAndEndsWithStatus78)
+{
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write("modules:\n  site:\n    login: operator\n");
+    file.close();
+    const ProbeResult run = runProbe({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--config"), file.fileName()});
+    EXPECT_EQ(run.status, 78);
+    EXPECT_EQ(run.err, QStringLiteral("orvane-probe: %1:3: modules.site.allowed_targets: a module with a login or a password "
+                                      "file must name the targets it may be used for\n").arg(file.fileName()));
+    EXPECT_EQ(run.out, QString());
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "ProbeOptions.h"
 #include "ReportFormats.h"
 #include "SiteProbe.h"
@@ -52,6 +54,10 @@ TEST_P(OptionsAccepted, GiveTheseSettings)
     EXPECT_EQ(got.Jobs, want.Jobs);
     EXPECT_EQ(got.Format, want.Format);
     EXPECT_EQ(got.Help, want.Help);
+    EXPECT_EQ(got.Listen, want.Listen);
+    EXPECT_EQ(got.ConfigFile, want.ConfigFile);
+    EXPECT_EQ(got.MaxSearches, want.MaxSearches);
+    EXPECT_EQ(got.MaxQueued, want.MaxQueued);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OptionsAccepted, ::testing::Values(
@@ -66,7 +72,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, OptionsAccepted, ::testing::Values(
     OptionsCase{"jobsBounds", {"--jobs", "1", "--jobs", "64"}, with([](ProbeOptions& o) { o.Jobs = 64; })},
     OptionsCase{"json", {"--json", "--json"}, with([](ProbeOptions& o) { o.Format = OutputFormat::Json; })},
     OptionsCase{"prometheus", {"--prometheus"}, with([](ProbeOptions& o) { o.Format = OutputFormat::Prometheus; })},
-    OptionsCase{"help", {"--help"}, with([](ProbeOptions& o) { o.Help = true; })}),
+    OptionsCase{"help", {"--help"}, with([](ProbeOptions& o) { o.Help = true; })},
+    OptionsCase{"exporter", {"--listen", "[::]:9116", "--config=/etc/p.yml", "--max-searches", "2", "--max-queued", "0",
+                             "--jobs", "3"},
+                with([](ProbeOptions& o) {
+                    o.Listen = "[::]:9116"; o.ConfigFile = "/etc/p.yml"; o.MaxSearches = 2; o.MaxQueued = 0; o.Jobs = 3;
+                })}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedCase {
@@ -111,7 +122,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, OptionsRefused, ::testing::Values(
     RefusedCase{"jobsText", {"--jobs", "S3cret"}, "--jobs needs a whole number"},
     RefusedCase{"timeoutZero", {"--timeout", "0"}, "--timeout must lie between 1 and 2147483647"},
     RefusedCase{"portTooLarge", {"--port", "65536"}, "--port must lie between 1 and 65535"},
-    RefusedCase{"emptyHost", {"--host="}, "--host needs a host name or address"}),
+    RefusedCase{"emptyHost", {"--host="}, "--host needs a host name or address"},
+    RefusedCase{"listenWithoutPort", {"--listen", "9116"}, "--listen needs ADDRESS:PORT"},
+    RefusedCase{"listenWithAServer", {"--listen", ":0", "--host", "h"},
+                "with --listen, servers come from the scrapes and logins from --config; "
+                "--host, --port, --login, the password and the output format do not apply"},
+    RefusedCase{"listenWithALogin", {"--login", "op", "--listen", ":0"},
+                "with --listen, servers come from the scrapes and logins from --config; "
+                "--host, --port, --login, the password and the output format do not apply"},
+    RefusedCase{"configWithoutListen", {"--config", "p.yml"}, "--config, --max-searches and --max-queued need --listen"},
+    RefusedCase{"tooManySearches", {"--listen", ":0", "--max-searches", "257"}, "--max-searches must lie between 1 and 256"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the parallel run ----
@@ -175,60 +195,99 @@ TEST(Formats, TableLinesUpInCharacters)
 
 TEST(Formats, JsonCarriesStatesProbesAndCounts)
 {
-    EXPECT_EQ(FormatJson(sampleSite(), "127.0.0.1", "3107"),
-              "{\n"
-              "  \"server\": {\"host\": \"127.0.0.1\", \"port\": 3107},\n"
-              "  \"sources\": [\n"
-              "    {\"name\": \"Video\\\\Вход\", \"moniker\": \"cam-1\", \"state\": \"Realtime\",\n"
-              "     \"probes\": {\"archive\": {\"ms\": 1.200}, \"realtime\": {\"ms\": 12.500}}},\n"
-              "    {\"name\": \"Video\\\\Yard \\\"east\\\"\", \"moniker\": \"arc\\n1\", \"state\": \"Archive\",\n"
-              "     \"probes\": {\"archive\": {\"ms\": 3.000}, \"realtime\": null}},\n"
-              "    {\"name\": \"Video\\\\Roof\", \"moniker\": \"cam-2\", \"state\": \"Error\",\n"
-              "     \"probes\": {\"archive\": {\"ms\": 2500.500, \"error\": \"Read timed out.\"}, \"realtime\": null}},\n"
-              "    {\"name\": \"Video\\\\Gate\", \"moniker\": \"cam-3\", \"state\": \"No signal\",\n"
-              "     \"probes\": {\"archive\": null, \"realtime\": null}}\n"
-              "  ],\n"
-              "  \"counts\": {\"Realtime\": 1, \"Archive\": 1, \"No signal\": 1, \"Not video source\": 0, \"Error\": 1}\n"
-              "}\n");
-    EXPECT_EQ(FormatJson(SiteReport{}, "h", ""),
-              "{\n  \"server\": {\"host\": \"h\", \"port\": 80},\n  \"sources\": [],\n"
-              "  \"counts\": {\"Realtime\": 0, \"Archive\": 0, \"No signal\": 0, \"Not video source\": 0, \"Error\": 0}\n}\n");
-    // A number whatever way it was written; what is no port is no number either.
-    for (const auto& [text, json] : {std::pair{"08080", "8080"}, std::pair{"65535", "65535"}, std::pair{"0", "null"},
-                                     std::pair{"65536", "null"}, std::pair{"99999999999", "null"}, std::pair{"3x", "null"}}) {
+    const nlohmann::json got = nlohmann::json::parse(FormatJson(sampleSite(), "127.0.0.1", "3107"));
+    const nlohmann::json want = R"({
+      "server": {"host": "127.0.0.1", "port": 3107},
+      "sources": [
+        {"name": "Video\\Вход", "moniker": "cam-1", "state": "Realtime",
+         "probes": {"archive": {"ms": 1.2}, "realtime": {"ms": 12.5}}},
+        {"name": "Video\\Yard \"east\"", "moniker": "arc\n1", "state": "Archive",
+         "probes": {"archive": {"ms": 3.0}, "realtime": null}},
+        {"name": "Video\\Roof", "moniker": "cam-2", "state": "Error",
+         "probes": {"archive": {"ms": 2500.5, "error": "Read timed out."}, "realtime": null}},
+        {"name": "Video\\Gate", "moniker": "cam-3", "state": "No signal",
+         "probes": {"archive": null, "realtime": null}}
+      ],
+      "counts": {"Realtime": 1, "Archive": 1, "No signal": 1, "Not video source": 0, "Error": 1}
+    })"_json;
+    EXPECT_EQ(got, want) << got.dump(2);
+    const std::string empty = FormatJson(SiteReport{}, "h", "");
+    EXPECT_EQ(empty.back(), '\n');
+    EXPECT_EQ(nlohmann::json::parse(empty)["sources"], nlohmann::json::array());
+    // A number whatever way it was written; what is no port is no number either; a text that is
+    // not UTF-8 still gives a document.
+    for (const auto& [text, json] : {std::pair{"08080", "8080"}, std::pair{"", "80"}, std::pair{"65535", "65535"},
+                                     std::pair{"0", "null"}, std::pair{"65536", "null"},
+                                     std::pair{"99999999999", "null"}, std::pair{"3x", "null"}}) {
         SCOPED_TRACE(text);
-        EXPECT_NE(FormatJson(SiteReport{}, "h", text).find(std::string("\"port\": ") + json + "}"), std::string::npos);
+        EXPECT_EQ(nlohmann::json::parse(FormatJson(SiteReport{}, "h\xff", text))["server"]["port"],
+                  nlohmann::json::parse(json));
     }
 }
 
-TEST(Formats, EscapingOfJsonStringsAndLabelValues)
+TEST(Formats, LabelValuesEscaped)
 {
-    EXPECT_EQ(JsonEscape(std::string("a\"b\\c\n\t\x01\x7f\xd0\x92", 11)), "a\\\"b\\\\c\\n\\t\\u0001\x7f\xd0\x92");
     EXPECT_EQ(LabelEscape("a\"b\\c\nd\te"), "a\\\"b\\\\c\\nd\te");
 }
 
-TEST(Formats, PrometheusGivesEveryStateAndEveryProbeMade)
+TEST(Formats, PrometheusByTheConventionsWithBoundedLabels)
 {
     SiteReport site;
     site.Sources.push_back({"V\\Roof", "m\"1", SourceState::Error, ProbeRun{2500.5, true, "x"}, std::nullopt});
-    EXPECT_EQ(FormatPrometheus(&site, "10.0.0.5", "3107"),
-              "# HELP orvane_object_tree_readable Whether the server's object tree could be read.\n"
-              "# TYPE orvane_object_tree_readable gauge\n"
-              "orvane_object_tree_readable{server=\"10.0.0.5:3107\"} 1\n"
-              "# HELP orvane_source_state The source's state as OrvaneVideo's search finds it (1 for its state).\n"
+    site.Sources.push_back({"V\\Yard", "arc", SourceState::Archive, ProbeRun{3, false, ""}, std::nullopt, "",
+                            FrameRun{1234, 20, false, ""}});
+    // The same moniker again would make a second series of the same labels.
+    site.Sources.push_back({"V\\Yard copy", "arc", SourceState::Error, ProbeRun{3, true, "x"}, std::nullopt});
+    EXPECT_EQ(FormatPrometheus({&site, true, 1.25, ""}),
+              "# HELP orvane_probe_success Whether the search read the object tree and checked every source within its time limit.\n"
+              "# TYPE orvane_probe_success gauge\n"
+              "orvane_probe_success 1\n"
+              "# HELP orvane_probe_duration_seconds How long the search took.\n"
+              "# TYPE orvane_probe_duration_seconds gauge\n"
+              "orvane_probe_duration_seconds 1.250000\n"
+              "# HELP orvane_source_up Whether the source can be played (state Realtime or Archive).\n"
+              "# TYPE orvane_source_up gauge\n"
+              "orvane_source_up{moniker=\"m\\\"1\"} 0\n"
+              "orvane_source_up{moniker=\"arc\"} 1\n"
+              "# HELP orvane_source_state The source's state as the search finds it (1 for its state).\n"
               "# TYPE orvane_source_state gauge\n"
-              "orvane_source_state{server=\"10.0.0.5:3107\",name=\"V\\\\Roof\",moniker=\"m\\\"1\",state=\"Realtime\"} 0\n"
-              "orvane_source_state{server=\"10.0.0.5:3107\",name=\"V\\\\Roof\",moniker=\"m\\\"1\",state=\"Archive\"} 0\n"
-              "orvane_source_state{server=\"10.0.0.5:3107\",name=\"V\\\\Roof\",moniker=\"m\\\"1\",state=\"No signal\"} 0\n"
-              "orvane_source_state{server=\"10.0.0.5:3107\",name=\"V\\\\Roof\",moniker=\"m\\\"1\",state=\"Not video source\"} 0\n"
-              "orvane_source_state{server=\"10.0.0.5:3107\",name=\"V\\\\Roof\",moniker=\"m\\\"1\",state=\"Error\"} 1\n"
-              "# HELP orvane_source_probe_seconds Time one scripts-list probe of the source took.\n"
-              "# TYPE orvane_source_probe_seconds gauge\n"
-              "orvane_source_probe_seconds{server=\"10.0.0.5:3107\",name=\"V\\\\Roof\",moniker=\"m\\\"1\",probe=\"archive\"} 2.500500\n");
-    EXPECT_EQ(FormatPrometheus(nullptr, "h", ""),
-              "# HELP orvane_object_tree_readable Whether the server's object tree could be read.\n"
-              "# TYPE orvane_object_tree_readable gauge\n"
-              "orvane_object_tree_readable{server=\"h\"} 0\n");
+              "orvane_source_state{moniker=\"m\\\"1\",state=\"Realtime\"} 0\n"
+              "orvane_source_state{moniker=\"m\\\"1\",state=\"Archive\"} 0\n"
+              "orvane_source_state{moniker=\"m\\\"1\",state=\"No signal\"} 0\n"
+              "orvane_source_state{moniker=\"m\\\"1\",state=\"Not video source\"} 0\n"
+              "orvane_source_state{moniker=\"m\\\"1\",state=\"Error\"} 1\n"
+              "orvane_source_state{moniker=\"arc\",state=\"Realtime\"} 0\n"
+              "orvane_source_state{moniker=\"arc\",state=\"Archive\"} 1\n"
+              "orvane_source_state{moniker=\"arc\",state=\"No signal\"} 0\n"
+              "orvane_source_state{moniker=\"arc\",state=\"Not video source\"} 0\n"
+              "orvane_source_state{moniker=\"arc\",state=\"Error\"} 0\n"
+              "# HELP orvane_source_info The source's display name and kind of video (realtime, archive or none).\n"
+              "# TYPE orvane_source_info gauge\n"
+              "orvane_source_info{moniker=\"m\\\"1\",name=\"V\\\\Roof\",kind=\"none\"} 1\n"
+              "orvane_source_info{moniker=\"arc\",name=\"V\\\\Yard\",kind=\"archive\"} 1\n"
+              "# HELP orvane_source_probe_duration_seconds How long one scripts-list probe of the source took.\n"
+              "# TYPE orvane_source_probe_duration_seconds gauge\n"
+              "orvane_source_probe_duration_seconds{moniker=\"m\\\"1\",probe=\"archive\"} 2.500500\n"
+              "orvane_source_probe_duration_seconds{moniker=\"arc\",probe=\"archive\"} 0.003000\n"
+              "# HELP orvane_source_frame_bytes Size of the live picture fetched from the source (0 when the fetch failed).\n"
+              "# TYPE orvane_source_frame_bytes gauge\n"
+              "orvane_source_frame_bytes{moniker=\"arc\"} 1234\n"
+              "# HELP orvane_source_frame_fetch_seconds How long fetching the live picture took.\n"
+              "# TYPE orvane_source_frame_fetch_seconds gauge\n"
+              "orvane_source_frame_fetch_seconds{moniker=\"arc\"} 0.020000\n");
+    // Without a tree only the search's own two; common labels go first on every sample.
+    EXPECT_EQ(FormatPrometheus({nullptr, false, 0.5, "server=\"h\""}),
+              "# HELP orvane_probe_success Whether the search read the object tree and checked every source within its time limit.\n"
+              "# TYPE orvane_probe_success gauge\n"
+              "orvane_probe_success{server=\"h\"} 0\n"
+              "# HELP orvane_probe_duration_seconds How long the search took.\n"
+              "# TYPE orvane_probe_duration_seconds gauge\n"
+              "orvane_probe_duration_seconds{server=\"h\"} 0.500000\n");
+    // A tree without a source checked yet: no family without samples.
+    const SiteReport empty;
+    EXPECT_EQ(FormatPrometheus({&empty, false, 1, ""}).find("orvane_source"), std::string::npos);
+    const std::string labelled = FormatPrometheus({&site, false, 1, "server=\"h:1\""});
+    EXPECT_NE(labelled.find("\norvane_source_up{server=\"h:1\",moniker=\"arc\"} 1\n"), std::string::npos);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "orvane/Cancellation.h"
 #include "orvane/ScriptsList.h"
 #include "orvane/ServerUrl.h"
 
@@ -20,9 +21,11 @@ struct ProbeOutcome {
 
 // GET "/" + EscapeObjectId(moniker) + "/" with a client of its own (2500 ms read time-out,
 // Basic authentication) and reads the answer. Texts are ANSI. Never throws (bar bad_alloc):
-// every failure lands in Failed. Any thread; each call has its own client.
+// every failure lands in Failed, a cancelled request too ("Cancelled"). Any thread; each call
+// has its own client, watched by `cancel` when one is given.
 ProbeOutcome ProbeScriptsList(const ServerEndpoint& endpoint, const std::string& login,
-                              const std::string& password, const std::string& moniker);
+                              const std::string& password, const std::string& moniker,
+                              Cancellation* cancel = nullptr);
 
 // What the archive and the realtime probe make of one outcome. Never throw; any thread.
 inline bool IsArchiveOutcome(const ProbeOutcome& outcome)

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "orvane/Cancellation.h"
 #include "orvane/HttpClient.h"
 #include "orvane/ServerUrl.h"
 #include "orvane/SourceProbe.h"
@@ -18,11 +20,13 @@ namespace orvane {
 
 // What a search is told: host, port, credentials and the object tree's read time-out, as ANSI
 // texts taken at the moment the search starts. The probes keep their own fixed time-out.
+// Cancel, when set, ends every request of the search (tree, probes, frames) from outside.
 struct SearchSettings {
     ServerEndpoint Endpoint;
     std::string Login;
     std::string Password;
     std::int32_t ReadTimeoutMs = 60000;
+    std::shared_ptr<Cancellation> Cancel;
 };
 
 // GET "/enum/all" with the search's time-out and credentials. Throws Error.
