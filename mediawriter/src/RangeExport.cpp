@@ -53,6 +53,11 @@ public:
     {
         if (m_options.framePeriodMs <= 0)
             m_options.framePeriodMs = 40;
+        // The local time zone is read here, on the caller's thread: mktime sets the C library's
+        // zone up on every call, and the fetching thread then only adds frame periods. A range's
+        // frames are a period apart in real time, so a clock change inside one does not bend them.
+        for (const ArchiveSegment& segment : m_segments)
+            m_segmentStarts.push_back(files::fromLocalWallClockMs(segment.beginMs));
     }
 
     const RecordingSummary& run(MediaWriter& writer, const ProgressCallback& progress, std::stop_token stop)
@@ -113,8 +118,9 @@ private:
         Ended ended;
         try {
             FrameFetcher fetcher(m_server, m_options.readTimeoutMs, m_options.retries, m_options.retryPause, m_cancel);
-            for (const ArchiveSegment& segment : m_segments) {
-                const std::optional<EndReason> end = fetchSegment(segment, fetcher, mailbox, ended.error);
+            for (std::size_t i = 0; i < m_segments.size(); ++i) {
+                const std::optional<EndReason> end =
+                    fetchSegment(m_segments[i], m_segmentStarts[i], fetcher, mailbox, ended.error);
                 ended.reason = end.value_or(EndReason::Stopped);
                 if (end && *end != EndReason::ServerStopped)
                     break;
@@ -127,8 +133,8 @@ private:
 
     // Nothing when the segment came to its last frame; ServerStopped when the server had no more
     // pictures; Cancelled or Failed to end the whole export (Stopped when the writer gave up).
-    std::optional<EndReason> fetchSegment(const ArchiveSegment& segment, FrameFetcher& fetcher, FrameMailbox& mailbox,
-                                          std::string& error)
+    std::optional<EndReason> fetchSegment(const ArchiveSegment& segment, Clock::time_point start, FrameFetcher& fetcher,
+                                          FrameMailbox& mailbox, std::string& error)
     {
         const std::string base = ArchiveFrameURL(m_server.Endpoint, m_source.moniker, segment.beginMs);
         ServerResponse answer;
@@ -144,8 +150,7 @@ private:
             }
             // The writer counts such answers; a server that sends nothing else is not asked forever.
             rejectedInARow = jpeg.size(answer.Body) ? 0 : rejectedInARow + 1;
-            const Clock::time_point taken =
-                files::fromLocalWallClockMs(segment.beginMs + skip * m_options.framePeriodMs);
+            const Clock::time_point taken = start + std::chrono::milliseconds(skip * m_options.framePeriodMs);
             if (!mailbox.put({std::move(answer.Body), taken}))
                 return EndReason::Stopped;
             answer.Body.clear();
@@ -169,6 +174,7 @@ private:
     SearchSettings m_server;
     ExportSource m_source;
     std::vector<ArchiveSegment> m_segments;
+    std::vector<Clock::time_point> m_segmentStarts; // each segment's begin as an instant
     RangeExportOptions m_options;
     CancelSignal m_cancel;
 };
