@@ -43,7 +43,15 @@ def main():
         return 2
     with open(sys.argv[1]) as f:
         urls = [line.strip() for line in f if line.strip()]
-    rounds, interval, success_line = int(sys.argv[2]), float(sys.argv[3]), sys.argv[4]
+    try:
+        rounds, interval, success_line = int(sys.argv[2]), float(sys.argv[3]), sys.argv[4]
+    except ValueError as error:
+        print(f"scrape.py: {error}", file=sys.stderr)
+        return 2
+    if not urls or rounds < 1 or interval < 0:
+        print("scrape.py: needs at least one address, one round and an interval of 0 s or more",
+              file=sys.stderr)
+        return 2
     good = late = failed = 0
     slowest = 0.0
     first_error = None
