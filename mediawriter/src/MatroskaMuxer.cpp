@@ -86,6 +86,9 @@ void MatroskaMuxer::start(int width, int height, const Tags& tags)
     DictionaryGuard options;
     av_dict_set(&options.dictionary, "cluster_time_limit", "1000", 0);
     av_dict_set(&options.dictionary, "cluster_size_limit", "4194304", 0);
+    // No CRC-32 elements: the whole file's SHA-256 beside it checks every byte already, and
+    // the table CRC over every cluster cost as much as a tenth of an export's time.
+    av_dict_set(&options.dictionary, "write_crc32", "0", 0);
     check(avformat_write_header(m_format, &options.dictionary), "header");
     flush();
 }

@@ -24,13 +24,13 @@ ConsoleSignals::ConsoleSignals()
 {
     const sigset_t set = stopSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    // The waiter wakes every 200 ms to see whether it is still wanted: a plain sigwait could
-    // not be ended without sending the process a signal of its own.
+    // The waiter is ended by a signal sent to it alone (see the destructor), so a program's
+    // exit never waits for it; the bound only keeps a lost wake-up from hanging the exit.
     m_waiter = std::thread([this, set] {
         int received = 0;
         while (!m_done.load()) {
             timespec bound{0, 200'000'000};
-            if (sigtimedwait(&set, nullptr, &bound) <= 0)
+            if (sigtimedwait(&set, nullptr, &bound) <= 0 || m_done.load())
                 continue;
             if (++received > 1)
                 std::_Exit(130);
@@ -42,6 +42,9 @@ ConsoleSignals::ConsoleSignals()
 ConsoleSignals::~ConsoleSignals()
 {
     m_done.store(true);
+    // Directed at the waiter, where it is blocked: it is taken by its sigtimedwait and never
+    // reaches the process's own handling.
+    pthread_kill(m_waiter.native_handle(), SIGTERM);
     m_waiter.join();
     const sigset_t set = stopSignals();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
