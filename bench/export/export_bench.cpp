@@ -12,6 +12,7 @@
 #include "orvane/ArchiveUrls.h"
 #include "orvane/ContentType.h"
 #include "orvane/HttpClient.h"
+#include "orvane/ArchiveTimeText.h"
 #include "orvane/VideoServer.h"
 #include "orvane/files/LocalTime.h"
 
@@ -19,26 +20,13 @@ namespace {
 
 constexpr std::int64_t kFramePeriodMs = 40;
 
-std::string isoText(std::int64_t ms)
-{
-    const auto days = std::chrono::floor<std::chrono::days>(std::chrono::milliseconds(ms));
-    const std::chrono::year_month_day date{std::chrono::sys_days(days)};
-    const std::chrono::hh_mm_ss<std::chrono::milliseconds> time{std::chrono::milliseconds(ms) - days};
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03d", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()), static_cast<int>(time.subseconds().count()));
-    return text;
-}
-
 int range(const orvane::SearchSettings& server, const std::string& moniker, std::int64_t frames)
 {
     const std::int64_t now = orvane::files::toLocalWallClockMs(std::chrono::system_clock::now());
     for (const orvane::ArchiveRange& r : orvane::VideoServer(server).listRanges(moniker, now - 2 * 86'400'000, now)) {
         if (r.EndMs - r.BeginMs > frames * kFramePeriodMs && r.EndMs < now - 60'000) {
-            std::printf("begin=%s end=%s begin_ms=%lld\n", isoText(r.BeginMs).c_str(),
-                        isoText(r.BeginMs + frames * kFramePeriodMs).c_str(), static_cast<long long>(r.BeginMs));
+            std::printf("begin=%s end=%s begin_ms=%lld\n", orvane::ArchiveTimeIsoText(r.BeginMs).c_str(),
+                        orvane::ArchiveTimeIsoText(r.BeginMs + frames * kFramePeriodMs).c_str(), static_cast<long long>(r.BeginMs));
             return 0;
         }
     }

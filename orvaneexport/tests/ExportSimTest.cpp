@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 
+#include "orvane/ArchiveTimeText.h"
 #include "orvane/VideoServer.h"
 #include "orvane/files/LocalTime.h"
 #include "orvane/media/testing/MediaChecks.h"
@@ -54,19 +55,6 @@ ExportRun runExport(const std::vector<std::string>& arguments, const std::string
     run.out = process.readAllStandardOutput().toStdString();
     run.err = process.readAllStandardError().toStdString();
     return run;
-}
-
-std::string wallClockText(std::int64_t ms)
-{
-    const auto days = std::chrono::floor<std::chrono::days>(std::chrono::milliseconds(ms));
-    const std::chrono::year_month_day date{std::chrono::sys_days(days)};
-    const std::chrono::hh_mm_ss<std::chrono::milliseconds> time{std::chrono::milliseconds(ms) - days};
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03d", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()), static_cast<int>(time.subseconds().count()));
-    return text;
 }
 
 class ExportSim : public ::testing::Test {
@@ -133,7 +121,7 @@ TEST_F(ExportSim, RangeExportHoldsTheSimsFramesOfThePeriod)
     const std::int64_t begin = range->BeginMs + 400;
     const auto file = folder / "range.mkv";
     const ExportRun run = runExport(server({"--password-file", (folder / "password").string(), "--source", "Archive one",
-                                      "--begin", wallClockText(begin), "--end", wallClockText(begin + 1600), "-o",
+                                      "--begin", orvane::ArchiveTimeIsoText(begin), "--end", orvane::ArchiveTimeIsoText(begin + 1600), "-o",
                                       file.string()}));
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("40 frames"), std::string::npos) << run.out;
@@ -182,7 +170,7 @@ TEST_F(ExportSim, TerminatedExportEndsCancelledWithItsFileClosedAndHashed)
     QStringList list;
     for (const std::string& argument :
          server({"--password-file", (folder / "password").string(), "--source", "arc-1", "--begin",
-                 wallClockText(now - 2 * 86'400'000), "--end", wallClockText(now), "-o", file.string(), "--progress"}))
+                 orvane::ArchiveTimeIsoText(now - 2 * 86'400'000), "--end", orvane::ArchiveTimeIsoText(now), "-o", file.string(), "--progress"}))
         list << QString::fromStdString(argument);
     QProcess process;
     process.start(QStringLiteral(ORVANE_EXPORT_PATH), list);
