@@ -77,4 +77,33 @@ std::string readPassword(PasswordSource source, const std::string& file, std::FI
     return {};
 }
 
+void OptionAt::flag() const
+{
+    if (m_inline)
+        throw UsageError(m_name + " takes no value");
+}
+
+std::string OptionAt::value()
+{
+    if (m_inline)
+        return std::string(*m_inline);
+    // "--login --json" forgot the login; taking the option as one would hide the mistake.
+    if (m_index + 1 >= m_arguments.size() || m_arguments[m_index + 1].rfind("--", 0) == 0)
+        throw UsageError(m_name + " needs a value");
+    return m_arguments[++m_index];
+}
+
+void choosePassword(PasswordSource& chosen, PasswordSource source)
+{
+    if (chosen != PasswordSource::None)
+        throw UsageError("give the password once, with --password-file or --password-stdin");
+    chosen = source;
+}
+
+void refusePasswordArgument()
+{
+    throw UsageError("a password is not taken from the command line, where every user "
+                     "can read it; use --password-file FILE or --password-stdin");
+}
+
 } // namespace orvane::console

@@ -111,78 +111,60 @@ ExportOptions ParseExportOptions(const std::vector<std::string>& arguments)
         const orvane::console::OptionText argument = orvane::console::splitOption(text);
         const std::string name(argument.name == "-o" ? "--output" : argument.name);
 
-        const auto flag = [&] {
-            if (argument.inlineValue)
-                throw UsageError(name + " takes no value");
-        };
-        const auto value = [&]() -> std::string {
-            if (argument.inlineValue)
-                return std::string(*argument.inlineValue);
-            // "--login --live" forgot the login; taking the option as one would hide the mistake.
-            if (i + 1 >= arguments.size() || arguments[i + 1].rfind("--", 0) == 0)
-                throw UsageError(name + " needs a value");
-            return arguments[++i];
-        };
-        const auto password = [&](PasswordSource source) {
-            if (options.Password != PasswordSource::None)
-                throw UsageError("give the password once, with --password-file or --password-stdin");
-            options.Password = source;
-        };
+        orvane::console::OptionAt option(name, argument.inlineValue, arguments, i);
 
         if (name == "--help") {
-            flag();
+            option.flag();
             options.Help = true;
         } else if (name == "--version") {
-            flag();
+            option.flag();
             options.Version = true;
         } else if (name == "--host") {
-            options.Host = value();
+            options.Host = option.value();
             if (options.Host.empty())
                 throw UsageError("--host needs a host name or address");
         } else if (name == "--port") {
-            options.Port = value();
+            options.Port = option.value();
             if (!options.Port.empty())
                 wholeNumber(options.Port, name, 1, 65535);
         } else if (name == "--login") {
-            options.Login = value();
+            options.Login = option.value();
         } else if (name == "--password-file") {
-            password(PasswordSource::File);
-            options.PasswordFile = value();
+            orvane::console::choosePassword(options.Password, PasswordSource::File);
+            options.PasswordFile = option.value();
         } else if (name == "--password-stdin") {
-            flag();
-            password(PasswordSource::StandardInput);
+            option.flag();
+            orvane::console::choosePassword(options.Password, PasswordSource::StandardInput);
         } else if (name == "--password") {
-            // Refused outright, value unread: whatever follows it must not reach a message.
-            throw UsageError("a password is not taken from the command line, where every user "
-                             "can read it; use --password-file FILE or --password-stdin");
+            orvane::console::refusePasswordArgument();
         } else if (name == "--timeout") {
-            options.TimeoutMs = wholeNumber(value(), name, 1, 2147483647);
+            options.TimeoutMs = wholeNumber(option.value(), name, 1, 2147483647);
         } else if (name == "--source") {
-            options.Sources.push_back(value());
+            options.Sources.push_back(option.value());
             if (options.Sources.back().empty())
                 throw UsageError("--source needs a display name or moniker");
         } else if (name == "--jobs") {
-            options.Jobs = wholeNumber(value(), name, 1, kMaxJobs);
+            options.Jobs = wholeNumber(option.value(), name, 1, kMaxJobs);
         } else if (name == "--begin") {
-            options.BeginMs = ParseLocalTime(value(), name);
+            options.BeginMs = ParseLocalTime(option.value(), name);
         } else if (name == "--end") {
-            options.EndMs = ParseLocalTime(value(), name);
+            options.EndMs = ParseLocalTime(option.value(), name);
         } else if (name == "--period") {
-            options.FramePeriodMs = wholeNumber(value(), name, 1, 3'600'000);
+            options.FramePeriodMs = wholeNumber(option.value(), name, 1, 3'600'000);
         } else if (name == "--live") {
-            flag();
+            option.flag();
             options.Live = true;
         } else if (name == "--duration") {
-            options.DurationSeconds = wholeNumber(value(), name, 1, 31 * 86400);
+            options.DurationSeconds = wholeNumber(option.value(), name, 1, 31 * 86400);
             durationGiven = true;
         } else if (name == "--output") {
-            options.Output = value();
+            options.Output = option.value();
             if (options.Output.empty())
                 throw UsageError("--output needs a file or folder");
         } else if (name == "--min-free") {
-            options.FreeSpaceFloorMiB = static_cast<std::uint64_t>(wholeNumber(value(), name, 0, 2147483647));
+            options.FreeSpaceFloorMiB = static_cast<std::uint64_t>(wholeNumber(option.value(), name, 0, 2147483647));
         } else if (name == "--progress") {
-            flag();
+            option.flag();
             options.Progress = true;
         } else {
             throw UsageError("unknown option " + name);

@@ -52,20 +52,9 @@ ProbeOptions ParseProbeOptions(const std::vector<std::string>& arguments)
         const orvane::console::OptionText argument = orvane::console::splitOption(text);
         const std::string name(argument.name);
 
-        const auto flag = [&] {
-            if (argument.inlineValue)
-                throw UsageError(name + " takes no value");
-        };
-        const auto value = [&]() -> std::string {
-            if (argument.inlineValue)
-                return std::string(*argument.inlineValue);
-            // "--login --json" forgot the login; taking the option as one would hide the mistake.
-            if (i + 1 >= arguments.size() || arguments[i + 1].rfind("--", 0) == 0)
-                throw UsageError(name + " needs a value");
-            return arguments[++i];
-        };
+        orvane::console::OptionAt option(name, argument.inlineValue, arguments, i);
         const auto format = [&](OutputFormat chosen) {
-            flag();
+            option.flag();
             if (formatGiven && options.Format != chosen)
                 throw UsageError("--json and --prometheus exclude each other");
             formatGiven = true;
@@ -73,46 +62,40 @@ ProbeOptions ParseProbeOptions(const std::vector<std::string>& arguments)
         };
 
         if (name == "--help") {
-            flag();
+            option.flag();
             options.Help = true;
         } else if (name == "--host") {
-            options.Host = value();
+            options.Host = option.value();
             if (options.Host.empty())
                 throw UsageError("--host needs a host name or address");
         } else if (name == "--port") {
-            options.Port = value();
+            options.Port = option.value();
             if (!options.Port.empty())
                 wholeNumber(options.Port, name, 1, 65535);
         } else if (name == "--login") {
-            options.Login = value();
+            options.Login = option.value();
         } else if (name == "--password-file") {
-            if (options.Password != PasswordSource::None)
-                throw UsageError("give the password once, with --password-file or --password-stdin");
-            options.PasswordFile = value();
-            options.Password = PasswordSource::File;
+            orvane::console::choosePassword(options.Password, PasswordSource::File);
+            options.PasswordFile = option.value();
         } else if (name == "--password-stdin") {
-            flag();
-            if (options.Password != PasswordSource::None)
-                throw UsageError("give the password once, with --password-file or --password-stdin");
-            options.Password = PasswordSource::StandardInput;
+            option.flag();
+            orvane::console::choosePassword(options.Password, PasswordSource::StandardInput);
         } else if (name == "--password") {
-            // Refused outright, value unread: whatever follows it must not reach a message.
-            throw UsageError("a password is not taken from the command line, where every user "
-                             "can read it; use --password-file FILE or --password-stdin");
+            orvane::console::refusePasswordArgument();
         } else if (name == "--timeout") {
-            options.TimeoutMs = wholeNumber(value(), name, 1, 2147483647);
+            options.TimeoutMs = wholeNumber(option.value(), name, 1, 2147483647);
         } else if (name == "--jobs") {
-            options.Jobs = wholeNumber(value(), name, 1, kMaxJobs);
+            options.Jobs = wholeNumber(option.value(), name, 1, kMaxJobs);
         } else if (name == "--listen") {
-            options.Listen = value();
+            options.Listen = option.value();
             if (options.Listen.find(':') == std::string::npos)
                 throw UsageError("--listen needs ADDRESS:PORT");
         } else if (name == "--config") {
-            options.ConfigFile = value();
+            options.ConfigFile = option.value();
         } else if (name == "--max-searches") {
-            options.MaxSearches = wholeNumber(value(), name, 1, kMaxSearches);
+            options.MaxSearches = wholeNumber(option.value(), name, 1, kMaxSearches);
         } else if (name == "--max-queued") {
-            options.MaxQueued = wholeNumber(value(), name, 0, kMaxQueued);
+            options.MaxQueued = wholeNumber(option.value(), name, 0, kMaxQueued);
         } else if (name == "--json") {
             format(OutputFormat::Json);
         } else if (name == "--prometheus") {

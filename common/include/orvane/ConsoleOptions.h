@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What the console programs share on their command lines: "--name value" and "--name=value",
 // whole numbers within bounds, and the password, which never comes from the command line (every
@@ -32,6 +33,28 @@ struct OptionText {
 };
 OptionText splitOption(std::string_view text);
 
+// The option a parser has come to, and what it may take. value() is its value, given inline
+// ("--host=x") or as the next argument, which it then consumes; flag() refuses a value. Throws
+// UsageError naming the option, never a value.
+class OptionAt {
+public:
+    OptionAt(std::string name, std::optional<std::string_view> inlineValue, const std::vector<std::string>& arguments,
+             std::size_t& index)
+        : m_name(std::move(name)), m_inline(inlineValue), m_arguments(arguments), m_index(index)
+    {
+    }
+
+    const std::string& name() const { return m_name; }
+    void flag() const;
+    std::string value();
+
+private:
+    std::string m_name;
+    std::optional<std::string_view> m_inline;
+    const std::vector<std::string>& m_arguments;
+    std::size_t& m_index;
+};
+
 // `text` as a whole number from low to high. Throws UsageError naming the option, not the text.
 std::int32_t wholeNumber(const std::string& text, std::string_view option, std::int32_t low, std::int32_t high);
 
@@ -42,5 +65,11 @@ enum class PasswordSource { None, File, StandardInput };
 // Throws UsageError for a first line longer than a password can be, InputError when the file
 // cannot be opened or read.
 std::string readPassword(PasswordSource source, const std::string& file, std::FILE* in);
+
+// Sets where the password comes from; a second source is refused with UsageError.
+void choosePassword(PasswordSource& chosen, PasswordSource source);
+
+// "--password": refused outright, its value unread, so whatever follows never reaches a message.
+[[noreturn]] void refusePasswordArgument();
 
 } // namespace orvane::console
