@@ -81,6 +81,10 @@ public:
                 writer.addFrame(frame->jpeg, frame->taken);
                 const RecordingSummary& summary = writer.summary();
                 meter.report(summary.frames, summary.bytes, expectedFrames(), false);
+                // A cancel ends the file at the frame the user saw counted, not at whatever the
+                // fetcher had already handed over.
+                if (m_cancel.cancelled())
+                    break;
             }
         } catch (const std::exception& failure) {
             // The writer ended the file itself (a full disk, a failed write), or the progress
@@ -91,7 +95,9 @@ public:
         }
         mailbox.close();
         fetching.join();
-        if (error.empty()) {
+        if (error.empty() && m_cancel.cancelled()) {
+            reason = EndReason::Cancelled;
+        } else if (error.empty()) {
             reason = ended.reason;
             error = ended.error;
         }
