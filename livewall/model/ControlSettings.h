@@ -2,7 +2,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "orvane/motion/BlockGrid.h"
+#include "orvane/motion/Sensitivity.h"
+
 #include <array>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -23,6 +27,15 @@ struct ForeignLines {
     friend bool operator==(const ForeignLines&, const ForeignLines&) = default;
 };
 
+// What the motion detector is told for one source: kept by the source, so that the settings follow
+// a camera from cell to cell.
+struct SourceMotion {
+    int Sensitivity = orvane::motion::kDefaultSensitivity; // 1..10
+    orvane::motion::BlockSet Mask;                          // blocks that never count
+
+    friend bool operator==(const SourceMotion&, const SourceMotion&) = default;
+};
+
 // What the control keeps between runs. Sources are monikers as Unicode text (converted to the
 // ANSI code page only when they enter a request); an empty source means "discover one". No
 // credentials are kept: the control never writes a password anywhere, and a password key that
@@ -40,6 +53,13 @@ struct ControlSettings {
     // A recording starts a new file after this many minutes.
     int RecordMinutes = 15;
     bool MotionDetector = false;
+    // By source moniker; a source not named has the defaults.
+    std::map<QString, SourceMotion> Motion;
+    // Record with the detector on: what is kept before an event and written after its end, and
+    // the memory a cell may hold for the lead-in (received JPEG bytes).
+    int MotionLeadSeconds = 5;
+    int MotionTailSeconds = 10;
+    int MotionBufferMB = 64;
     int Layout = 16; // one of kLayouts
     bool Maximised = false;
     // By section, in the file's order of sections.

@@ -20,6 +20,7 @@
 #include "RecordOrder.h"
 #include "RecordingFiles.h"
 #include "ControlSettings.h"
+#include "MotionEvents.h"
 #include "GridLayout.h"
 #include "Retry.h"
 #include "SourceCatalog.h"
@@ -63,6 +64,10 @@ struct Cell {
     QString RecordFile;                // the file written last
     std::chrono::milliseconds RecordLength{0};
     QString RecordProblem;             // why recording stopped by itself
+    // Motion, while the detector runs for the window's source.
+    bool Motion = false;               // in an event
+    double MotionScore = 0;            // of the newest frame (0..1)
+    orvane::motion::BlockSet Changed;  // the blocks that changed in the newest frame
 };
 
 // The live wall without its window: the control's settings, the sixteen cells and their workers,
@@ -102,7 +107,18 @@ public:
     void setWindowRecord(int window, bool on);
     // Whether any window records (the Record property as read).
     bool recording() const;
-    void setMotionDetector(bool on) { m_settings.MotionDetector = on; }
+    // The MotionDetector property: every playing window runs the detector on its frames.
+    void setMotionDetector(bool on);
+    bool motionDetector() const { return m_settings.MotionDetector; }
+    // The detector's settings for the window's source (the defaults when it plays none); setting
+    // them keeps them in the settings by source and tells the window's worker.
+    SourceMotion motionOf(int window) const;
+    void setSensitivity(int window, int sensitivity); // 1..10, checked by the caller
+    void setMask(int window, const orvane::motion::BlockSet& mask);
+    // The events found, newest last, and the file each ended one is appended to
+    // (motion-events.csv in the recordings folder).
+    const MotionEventList& motionEvents() const { return m_motionEvents; }
+    QString motionLogPath() const;
     // The received bytes of the window's newest frame. Throws std::runtime_error when it shows
     // none, or when that frame is older than kStaleAfter.
     std::string snapshotBytes(int window) const;
@@ -134,6 +150,8 @@ public:
     // "REC" and the running length of the file while the window records, "REC" while it waits
     // for its first frame, "REC stopped" when recording stopped by itself; empty otherwise.
     QString recordText(int window) const;
+    // "MOTION" while the window's source is in an event; empty otherwise.
+    QString motionText(int window) const;
     std::uint64_t framesShown() const { return m_framesShown; }
 
     // The server's list of playable sources.
@@ -165,6 +183,8 @@ signals:
     void wallChanged();
     // A login given for the current server was refused: the operator is asked once more.
     void loginRefusedAgain();
+    // An event began, ended or was dropped from the list.
+    void motionEventsChanged();
 
 private:
     struct WorkerKey {
@@ -244,6 +264,7 @@ private:
     QString m_catalogProblem;         // the last read's failure, while it is tried again
     bool m_outage = false;
     QHash<QString, LoginRecord> m_logins;
+    MotionEventList m_motionEvents;
 };
 
 } // namespace livevideo
