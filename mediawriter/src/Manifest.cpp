@@ -117,7 +117,7 @@ std::string manifestJson(const RecordingInfo& info, const RecordingSummary& summ
     nlohmann::ordered_json end{{"reason", endReasonText(summary.reason)}};
     if (!summary.errorText.empty())
         end["error"] = summary.errorText;
-    const nlohmann::ordered_json document{
+    nlohmann::ordered_json document{
         {"file", summary.file.filename().string()},
         {"sha256", sha256Hex},
         {"source", {{"displayName", info.displayName}, {"moniker", info.moniker}}},
@@ -133,6 +133,16 @@ std::string manifestJson(const RecordingInfo& info, const RecordingSummary& summ
         {"program", info.program},
         {"programVersion", info.programVersion},
     };
+    // Only a file that has events says so: a plain recording's description stays as it was.
+    if (!summary.events.empty()) {
+        nlohmann::ordered_json events = nlohmann::ordered_json::array();
+        for (const RecordedEvent& event : summary.events)
+            events.push_back({{"kind", event.kind},
+                              {"start", utcIsoText(event.start)},
+                              {"end", timeOrNull(event.end)},
+                              {"peakScore", event.peakScore}});
+        document["events"] = std::move(events);
+    }
     // Texts from a server need not be valid UTF-8: a bad byte becomes U+FFFD rather than failing.
     return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }

@@ -135,6 +135,19 @@ public:
         return m_summary;
     }
 
+    void noteEvent(const RecordedEvent& event)
+    {
+        if (m_summary.closed)
+            return;
+        for (RecordedEvent& known : m_summary.events) {
+            if (known.kind == event.kind && known.start == event.start) {
+                known = event;
+                return;
+            }
+        }
+        m_summary.events.push_back(event);
+    }
+
     const RecordingSummary& summary() const { return m_summary; }
 
     std::chrono::milliseconds length() const
@@ -285,6 +298,11 @@ MediaWriter::Added MediaWriter::addFrame(std::string_view jpeg, Clock::time_poin
 const RecordingSummary& MediaWriter::close(EndReason reason, std::string errorText)
 {
     return m_impl->close(reason, std::move(errorText));
+}
+
+void MediaWriter::noteEvent(const RecordedEvent& event)
+{
+    m_impl->noteEvent(event);
 }
 
 bool MediaWriter::ended() const

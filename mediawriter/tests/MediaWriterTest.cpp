@@ -102,6 +102,7 @@ TEST(MediaWriter, FramesComeOutByteForByteWithTimesSubtitlesTagsAndManifest)
     EXPECT_EQ(manifest["end"]["reason"], "server stopped giving frames");
     EXPECT_FALSE(manifest["user"].get<std::string>().empty());
     EXPECT_EQ(manifest["programVersion"], "1.0");
+    EXPECT_FALSE(manifest.contains("events"));
     const std::string first = manifest["firstFrame"];
     EXPECT_EQ(first.size(), std::string("2025-12-06T05:46:40.000Z").size());
     EXPECT_EQ(first.back(), 'Z');
@@ -127,6 +128,27 @@ TEST(MediaWriter, AnswerThatIsNotAPictureIsCountedNotWritten)
     ASSERT_EQ(pts.size(), 2u);
     EXPECT_LT(pts[0], pts[1]);
     EXPECT_THROW(writer.addFrame(checks::makeTestJpeg(3), now), MediaWriterError);
+}
+
+TEST(MediaWriter, EventsNotedGoIntoTheDescriptionWithTheirLastWord)
+{
+    TempFolder folder;
+    const auto file = folder.path() / "events.mkv";
+    MediaWriter writer(file, archiveInfo(), noFloor());
+    const Clock::time_point start(std::chrono::milliseconds(1765000000123));
+    writer.addFrame(checks::makeTestJpeg(1), start);
+    writer.noteEvent({"motion", start, std::nullopt, 0.2});
+    writer.noteEvent({"motion", start, start + std::chrono::milliseconds(2500), 0.4}); // its end
+    writer.noteEvent({"motion", start + std::chrono::seconds(9), std::nullopt, 0.1});   // open at close
+    const RecordingSummary summary = writer.close(EndReason::Stopped);
+    writer.noteEvent({"motion", start + std::chrono::seconds(20), std::nullopt, 0.1}); // too late
+    const nlohmann::json events = manifestOf(summary)["events"];
+    ASSERT_EQ(events.size(), 2u) << events.dump();
+    EXPECT_EQ(events[0]["kind"], "motion");
+    EXPECT_EQ(events[0]["start"], "2025-12-06T05:46:40.123Z");
+    EXPECT_EQ(events[0]["end"], "2025-12-06T05:46:42.623Z");
+    EXPECT_DOUBLE_EQ(events[0]["peakScore"].get<double>(), 0.4);
+    EXPECT_TRUE(events[1]["end"].is_null());
 }
 
 TEST(MediaWriter, FileWithoutFramesIsStillClosedHashedAndDescribed)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "orvane/Error.h"
 
@@ -44,6 +45,17 @@ struct WriterLimits {
     std::uint64_t freeSpaceFloor = std::uint64_t{1} << 30;
 };
 
+// Something that happened in what a file holds (motion found in the picture), as its description
+// lists it. An event still under way when the file closed has no end.
+struct RecordedEvent {
+    std::string kind; // "motion"
+    Clock::time_point start;
+    std::optional<Clock::time_point> end;
+    double peakScore = 0; // 0..1
+
+    friend bool operator==(const RecordedEvent&, const RecordedEvent&) = default;
+};
+
 // What a file holds, while it is written and after it is closed.
 struct RecordingSummary {
     std::filesystem::path file;
@@ -57,6 +69,7 @@ struct RecordingSummary {
     bool closed = false;
     EndReason reason = EndReason::Stopped;
     std::string errorText; // with Failed or DiskFull: the failure's own text
+    std::vector<RecordedEvent> events; // in the order they started
 };
 
 // A recording that cannot be made or cannot go on: one message text.
@@ -95,6 +108,9 @@ public:
     // Ends the file: the container closed properly, then the hash and the description. Later
     // calls give the same summary. Throws nothing; a failure here goes into the summary.
     const RecordingSummary& close(EndReason reason, std::string errorText = {});
+    // Notes an event for the description: a new one, or (the same kind and start) a later word
+    // on one noted before, such as its end. Ignored once the file has ended.
+    void noteEvent(const RecordedEvent& event);
 
     bool ended() const;
     // The summary so far (frames, bytes, times), or the final one once ended.
