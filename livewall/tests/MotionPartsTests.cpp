@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "CellMotion.h"
 #include "CellRecorder.h"
 #include "ControlSettings.h"
 #include "LeadInBuffer.h"
@@ -244,6 +246,81 @@ TEST(LeadIn, KeepsTheLeadWithinTheByteBound)
     EXPECT_EQ(lead.take().size(), 10u);
     EXPECT_EQ(lead.bytes(), 0u);
     EXPECT_TRUE(lead.frames().empty());
+}
+
+// A still grey room, and from frame `from` on a dark box moving right 4 pixels a frame.
+QImage roomFrame(int n, int from)
+{
+    QImage picture(160, 90, QImage::Format_RGB32);
+    picture.fill(QColor(128, 128, 128));
+    if (n >= from) {
+        for (int y = 30; y < 60; ++y)
+            for (int x = 10 + 4 * (n - from); x < 40 + 4 * (n - from) && x < 160; ++x)
+                picture.setPixel(x, y, qRgb(0, 0, 0));
+    }
+    return picture;
+}
+
+// The worker's detector: an event starts soon after the box appears, with its thumbnail and
+// frame; new settings reach the running detector without ending the event; a new turn (off and
+// on again) ends it at its last frame over the threshold, by the wall clock.
+TEST(CellMotionOnFrames, StartsKeepsThroughNewSettingsEndsOnANewTurn)
+{
+    auto order = std::make_shared<MotionOrder>();
+    CellMotion motion(order);
+    EXPECT_FALSE(motion.follow());
+    EXPECT_FALSE(motion.on());
+    MotionTarget target;
+    target.On = true;
+    target.Turn = 1;
+    order->set(target);
+    EXPECT_FALSE(motion.follow());
+    ASSERT_TRUE(motion.on());
+
+    const auto wall0 = orvane::media::Clock::now();
+    const auto steady0 = std::chrono::steady_clock::now();
+    const auto at = [&](int n) { return std::make_pair(steady0 + n * 40ms, wall0 + n * 40ms); };
+    std::optional<MotionNews> start;
+    int startFrame = -1;
+    int n = 0;
+    for (; n < 20 && !start; ++n) {
+        const auto [steady, wall] = at(n);
+        MotionFrame seen = motion.process(roomFrame(n, 10), "jpeg bytes", steady, wall);
+        if (seen.News) {
+            start = seen.News;
+            startFrame = n;
+        }
+    }
+    ASSERT_TRUE(start) << "no event";
+    EXPECT_TRUE(start->Started);
+    EXPECT_LE(startFrame, 12);
+    EXPECT_EQ(start->Start, at(startFrame).second);
+    EXPECT_EQ(start->Thumbnail.width(), 160);
+    ASSERT_TRUE(start->Frame);
+    EXPECT_EQ(*start->Frame, "jpeg bytes");
+
+    target.Sensitivity = 2;
+    target.Mask = blocks({0});
+    order->set(target);
+    EXPECT_FALSE(motion.follow());
+    const auto [steady, wall] = at(n);
+    const MotionFrame still = motion.process(roomFrame(n, 10), "jpeg", steady, wall);
+    EXPECT_TRUE(still.InEvent);
+    EXPECT_GT(still.Score, 0);
+
+    target.Turn = 2;
+    order->set(target);
+    const auto end = motion.follow();
+    ASSERT_TRUE(end);
+    EXPECT_FALSE(end->Started);
+    EXPECT_EQ(end->Start, start->Start);
+    EXPECT_EQ(end->End, wall);
+    EXPECT_TRUE(motion.on());
+
+    order->set(MotionTarget{});
+    EXPECT_FALSE(motion.follow()); // nothing was open on the fresh detector
+    EXPECT_FALSE(motion.on());
+    EXPECT_FALSE(motion.process(roomFrame(n + 1, 10), "jpeg", steady + 40ms, wall + 40ms).InEvent);
 }
 
 QJsonObject descriptionOf(const fs::path& file)
