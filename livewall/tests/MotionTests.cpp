@@ -161,13 +161,17 @@ TEST_F(Motion, EachCrossingOneEventLightsAndMaskedPathNone)
 
 // With Record on, a file for the crossing alone: it starts at least the lead before the event
 // and ends after it (ffprobe's timestamps against the file's description), which lists it;
-// the lights change before it makes no file.
+// the lights change before it makes no file. The cell is out of sight (one cell shown, another
+// selected): its worker decodes small, for the detector alone.
 TEST_F(Motion, RecordKeepsOneFilePerEventWithItsLeadIn)
 {
     ControlSettings s = settings({QStringLiteral("cam-clip")});
     s.Record = true;
     s.MotionTailSeconds = 1;
+    s.Layout = 1;
+    s.SelectedWindow = 2;
     model.applySettings(s);
+    ASSERT_FALSE(model.grid().isVisible(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended(1, 1); }, kBoundMs));
     // The file closes once the tail has run out after the event's end.
     ASSERT_TRUE(QTest::qWaitFor(
@@ -181,6 +185,8 @@ TEST_F(Motion, RecordKeepsOneFilePerEventWithItsLeadIn)
     const auto events = eventsOf(1);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_LE(simZeroLatest().addMSecs(kClipCrossingMs).msecsTo(events[0]->Start), 500);
+    EXPECT_FALSE(events[0]->Thumbnail.isNull());
+    EXPECT_TRUE(model.cell(1).Frame.isNull()); // nothing was shown
 
     const QJsonObject d = descriptionOf(files.front());
     const QJsonArray noted = d.value(QStringLiteral("events")).toArray();
