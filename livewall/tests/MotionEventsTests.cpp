@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -248,6 +249,11 @@ TEST_F(EventsBox, OpeningAnEventShowsItsFrame)
     list.add(event(1, 1.0));
     list.add(event(2, 1.0, jpegOf({320, 180})));
     open();
+    // Enter is the table's: no button of the box may take it.
+    std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> clicks;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        clicks.emplace_back(button->objectName(), std::make_unique<QSignalSpy>(button, &QPushButton::clicked));
+    ASSERT_FALSE(clicks.empty());
     struct Case {
         int row;
         bool keyboard;
@@ -279,6 +285,8 @@ TEST_F(EventsBox, OpeningAnEventShowsItsFrame)
         EXPECT_TRUE(dialog->isVisible());
         delete viewer;
     }
+    for (const auto& [name, spy] : clicks)
+        EXPECT_EQ(spy->count(), 0) << name.toStdString();
 }
 
 // While open the box takes in new events above the rows in view: the selection stays on its
