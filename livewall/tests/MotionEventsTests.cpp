@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QFile>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -20,6 +22,8 @@
 #include "MotionEventsDialog.h"
 #include "MotionEventsModel.h"
 #include "MotionFrameViewer.h"
+#include "WallModel.h"
+#include "orvane/sim/SimProcess.h"
 
 using namespace livevideo;
 
@@ -316,6 +320,57 @@ TEST_F(EventsBox, FollowsTheListKeepingSelectionAndScroll)
     list.add(event(1002));
     dialog->refresh();
     EXPECT_EQ(idAt(table->indexAt(QPoint(0, 0))), 203u);
+}
+
+// The box on the wall's model, one window watching orvane-sim's motion scene (a crossing every
+// 3 s): it follows the events as the detector finds and ends them, and shows a frame whole.
+TEST(WallEventsBox, FollowsTheWallsEventsAndShowsTheirFrames)
+{
+    orvane::sim::SimProcess sim({"--site", LIVEVIDEO_TEST_DATA "/motion-events-site.xml"});
+    QTemporaryDir recordings;
+    WallModel model;
+    ControlSettings settings = model.settings();
+    settings.RecordFolder = recordings.path();
+    model.applySettings(settings);
+    model.setServer(QString::fromStdString(sim.host()), QString::fromStdString(sim.port()));
+    model.setCellArea(1, QSize(160, 120));
+    model.openWindow(1);
+    model.setMotionDetector(true);
+
+    MotionEventsDialog dialog(model, nullptr);
+    dialog.show();
+    auto* table = dialog.findChild<QTableView*>(QStringLiteral("MotionEventsTable"));
+    ASSERT_NE(table, nullptr);
+    const auto text = [&](int row, int column) { return table->model()->index(row, column).data().toString(); };
+    // Two events, the older ended: the box took both in as the wall told it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return table->model()->rowCount() >= 2 && text(1, MotionEventsModel::LengthColumn) != u"open"; }, 30000))
+        << table->model()->rowCount() << " rows";
+    EXPECT_EQ(static_cast<std::size_t>(table->model()->rowCount()), model.motionEvents().entries().size());
+    EXPECT_EQ(text(0, MotionEventsModel::SourceColumn), model.fullNameOf(1));
+    EXPECT_GE(text(0, MotionEventsModel::TimeColumn), text(1, MotionEventsModel::TimeColumn));
+    EXPECT_FALSE(
+        table->model()->index(1, MotionEventsModel::PictureColumn).data(Qt::DecorationRole).value<QImage>().isNull());
+
+    const QPoint at = table->visualRect(table->model()->index(1, MotionEventsModel::SourceColumn)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+    MotionFrameViewer* viewer = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            viewer = dialog.findChild<MotionFrameViewer*>(QStringLiteral("MotionFrameViewer"));
+            return viewer && viewer->loaded();
+        },
+        10000));
+    EXPECT_EQ(viewer->findChild<FittedPicture*>(QStringLiteral("FramePicture"))->image().size(), QSize(320, 240));
+    EXPECT_FALSE(viewer->findChild<QLabel*>(QStringLiteral("FrameNote"))->isVisibleTo(viewer));
+
+    // The ended event went into the file the box names.
+    EXPECT_TRUE(dialog.findChild<QLabel*>(QStringLiteral("MotionLogLabel"))->text().contains(model.motionLogPath()));
+    QFile log(model.motionLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << model.motionLogPath().toStdString();
+    EXPECT_TRUE(log.readLine().startsWith("start,end,source,moniker,peak_score"));
+    model.stopAll();
 }
 
 int main(int argc, char** argv)
