@@ -77,7 +77,9 @@ QString MotionEventsModel::lengthText(const MotionEventEntry& entry)
 {
     if (entry.open())
         return QStringLiteral("open");
-    const qint64 seconds = std::max<qint64>(0, (entry.Start.msecsTo(entry.End) + 500) / 1000);
+    // To the nearest second, but an event never reads as lasting none.
+    const qint64 ms = entry.Start.msecsTo(entry.End);
+    const qint64 seconds = ms <= 0 ? 0 : std::max<qint64>(1, (ms + 500) / 1000);
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 

@@ -30,8 +30,8 @@ public:
     // The row showing the event with that Id, or -1.
     int rowOf(std::uint64_t id) const;
 
-    // The texts the rows show: local time to the second; "m:ss", or "open" while the event
-    // runs; the peak score as a whole percentage.
+    // The texts the rows show: local time to the second; "m:ss" (at least "0:01"), or "open"
+    // while the event runs; the peak score as a whole percentage.
     static QString timeText(const MotionEventEntry& entry);
     static QString lengthText(const MotionEventEntry& entry);
     static QString peakText(const MotionEventEntry& entry);

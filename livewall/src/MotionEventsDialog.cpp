@@ -1,12 +1,15 @@
 #include "MotionEventsDialog.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -21,21 +24,49 @@
 namespace livevideo {
 
 namespace {
-// Rows are as tall as the thumbnails, within reason.
-constexpr int kLargestRowHeight = 120;
+
+// Thumbnails come at the cell's scale; the list shows them all at one small size.
+constexpr QSize kThumbnailBox(96, 54);
+
+// Draws the thumbnail scaled into its cell, aspect kept.
+class ThumbnailDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QImage thumbnail = index.data(Qt::DecorationRole).value<QImage>();
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.icon = QIcon();
+        plain.features &= ~QStyleOptionViewItem::HasDecoration;
+        QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, option.widget);
+        if (thumbnail.isNull())
+            return;
+        QRect target(QPoint(), thumbnail.size().scaled(option.rect.size() - QSize(4, 4), Qt::KeepAspectRatio));
+        target.moveCenter(option.rect.center());
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(target, thumbnail);
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return kThumbnailBox; }
+};
+
 } // namespace
 
 MotionEventsDialog::MotionEventsDialog(const WallModel& model, QWidget* parent)
-    : MotionEventsDialog(model.motionEvents(), [&model] { return model.motionLogPath(); }, parent)
+    : MotionEventsDialog(
+          model.motionEvents(), [&model] { return LogFile{model.motionLogPath(), model.motionLogProblem()}; }, parent)
 {
     connect(&model, &WallModel::motionEventsChanged, this, &MotionEventsDialog::refresh);
 }
 
-MotionEventsDialog::MotionEventsDialog(const MotionEventList& events, std::function<QString()> logPath,
+MotionEventsDialog::MotionEventsDialog(const MotionEventList& events, std::function<LogFile()> logFile,
                                        QWidget* parent)
     : QDialog(parent),
-      m_events(events),
-      m_logPath(std::move(logPath)),
+      m_logFile(std::move(logFile)),
       m_rows(new MotionEventsModel(events, this)),
       m_table(new QTableView(this)),
       m_logLabel(new QLabel(this)),
@@ -52,13 +83,17 @@ MotionEventsDialog::MotionEventsDialog(const MotionEventList& events, std::funct
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     m_table->setWordWrap(false);
+    m_table->setItemDelegateForColumn(MotionEventsModel::PictureColumn, new ThumbnailDelegate(m_table));
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_table->horizontalHeader()->setSectionResizeMode(MotionEventsModel::SourceColumn, QHeaderView::Stretch);
     // A double-click and Enter both activate a row.
     connect(m_table, &QTableView::activated, this, &MotionEventsDialog::openEvent);
 
     // Its text is the file's path, which changes with the recordings folder.
     m_logLabel->setObjectName(QStringLiteral("MotionLogLabel"));
+    m_logLabel->setTextFormat(Qt::PlainText);
+    m_logLabel->setWordWrap(true);
     m_logLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_folderButton->setObjectName(QStringLiteral("MotionLogFolderButton"));
     m_folderButton->setAccessibleName(m_folderButton->text());
@@ -81,10 +116,10 @@ MotionEventsDialog::MotionEventsDialog(const MotionEventList& events, std::funct
     layout->addWidget(m_table, 1);
     layout->addLayout(bottom);
 
-    m_logLabel->setText(QStringLiteral("Written to %1").arg(m_logPath()));
+    showLogFile();
     fitRows();
-    m_table->resizeColumnsToContents();
-    resize(640, 420);
+    fitColumns();
+    resize(720, 440);
 }
 
 MotionEventsDialog::~MotionEventsDialog() = default;
@@ -105,18 +140,37 @@ void MotionEventsDialog::refresh()
         if (row >= 0)
             m_table->scrollTo(m_rows->index(row, 0), QAbstractItemView::PositionAtTop);
     }
-    fitRows();
-    m_logLabel->setText(QStringLiteral("Written to %1").arg(m_logPath()));
+    showLogFile();
+}
+
+void MotionEventsDialog::showLogFile()
+{
+    const LogFile file = m_logFile();
+    m_logLabel->setText(file.Problem.isEmpty()
+                            ? QStringLiteral("Events are written to %1").arg(file.Path)
+                            : QStringLiteral("Events are not written to %1: %2").arg(file.Path, file.Problem));
+}
+
+void MotionEventsDialog::fitColumns()
+{
+    // Sized for their widest text once, not measured over a thousand rows at every change.
+    const QFontMetrics metrics = fontMetrics();
+    const auto fit = [&](int column, const QString& widest) {
+        const int header = m_table->horizontalHeader()->sectionSizeHint(column);
+        m_table->setColumnWidth(column, std::max(header, metrics.horizontalAdvance(widest) + 16));
+    };
+    fit(MotionEventsModel::TimeColumn, QStringLiteral("0000-00-00 00:00:00"));
+    fit(MotionEventsModel::LengthColumn, QStringLiteral("000:00"));
+    fit(MotionEventsModel::PeakColumn, QStringLiteral("100%"));
+    m_table->setColumnWidth(MotionEventsModel::PictureColumn,
+                            std::max(m_table->horizontalHeader()->sectionSizeHint(MotionEventsModel::PictureColumn),
+                                     kThumbnailBox.width() + 8));
 }
 
 void MotionEventsDialog::fitRows()
 {
-    // All thumbnails are alike: the newest gives the rows their height.
-    const MotionEventEntry* newest = m_rows->entryAt(0);
-    const int thumbnail = newest ? newest->Thumbnail.height() : 0;
-    const int height = std::clamp(thumbnail + 4, fontMetrics().height() + 6, kLargestRowHeight);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(height);
+    m_table->verticalHeader()->setDefaultSectionSize(std::max(kThumbnailBox.height() + 4, fontMetrics().height() + 6));
 }
 
 void MotionEventsDialog::openEvent(const QModelIndex& index)
@@ -131,7 +185,7 @@ void MotionEventsDialog::openEvent(const QModelIndex& index)
 void MotionEventsDialog::openFolder()
 {
     // Handed to the desktop, which starts its file manager without waiting for it.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_logPath()).absolutePath()));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_logFile().Path).absolutePath()));
 }
 
 } // namespace livevideo

@@ -23,9 +23,15 @@ class MotionEventsDialog final : public QDialog {
     Q_DISABLE_COPY_MOVE(MotionEventsDialog)
 
 public:
+    // The file the events are appended to, and why the last could not be (empty when it was).
+    struct LogFile {
+        QString Path;
+        QString Problem;
+    };
+
     MotionEventsDialog(const WallModel& model, QWidget* parent);
-    // The same over a list of events alone: `logPath` says where they are written.
-    MotionEventsDialog(const MotionEventList& events, std::function<QString()> logPath, QWidget* parent);
+    // The same over a list of events alone: `logFile` says where they are written.
+    MotionEventsDialog(const MotionEventList& events, std::function<LogFile()> logFile, QWidget* parent);
     ~MotionEventsDialog() override;
 
     // Takes in what changed in the list (the wall model's motionEventsChanged).
@@ -35,9 +41,10 @@ private:
     void openEvent(const QModelIndex& index);
     void openFolder();
     void fitRows();
+    void fitColumns();
+    void showLogFile();
 
-    const MotionEventList& m_events;
-    std::function<QString()> m_logPath;
+    std::function<LogFile()> m_logFile;
     MotionEventsModel* m_rows;
     QTableView* m_table;
     QLabel* m_logLabel;

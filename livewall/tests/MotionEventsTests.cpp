@@ -147,8 +147,8 @@ TEST(MotionEventsModel, RowTexts)
         const char* peakText;
     };
     const Case cases[] = {
-        {std::nullopt, 0.42, "open", "42%"}, {0.4, 0.004, "0:00", "0%"},  {2.5, 0.375, "0:03", "38%"},
-        {59.6, 1.0, "1:00", "100%"},         {65, 0.1, "1:05", "10%"},     {3602, 0.999, "60:02", "100%"},
+        {std::nullopt, 0.42, "open", "42%"}, {0.4, 0.004, "0:01", "0%"},  {2.5, 0.375, "0:03", "38%"},
+        {59.6, 1.0, "1:00", "100%"},         {65, 0.1, "1:05", "10%"},      {0, 0.5, "0:00", "50%"},     {3602, 0.999, "60:02", "100%"},
     };
     for (const Case& c : cases) {
         MotionEventEntry e = event(0, c.length);
@@ -206,8 +206,9 @@ class EventsBox : public testing::Test {
 protected:
     void open()
     {
-        dialog = std::make_unique<MotionEventsDialog>(list, [] { return QStringLiteral("/tmp/rec/motion-events.csv"); },
-                                                      nullptr);
+        dialog = std::make_unique<MotionEventsDialog>(
+            list, [this] { return MotionEventsDialog::LogFile{QStringLiteral("/tmp/rec/motion-events.csv"), logProblem}; },
+            nullptr);
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         table = dialog->findChild<QTableView*>(QStringLiteral("MotionEventsTable"));
@@ -226,6 +227,7 @@ protected:
     }
 
     MotionEventList list;
+    QString logProblem;
     std::unique_ptr<MotionEventsDialog> dialog;
     QTableView* table = nullptr;
 };
@@ -239,10 +241,17 @@ TEST_F(EventsBox, ShowsTheRowsAndNamesTheLogFile)
     open();
     ASSERT_EQ(table->model()->rowCount(), 2);
     EXPECT_EQ(table->model()->index(0, MotionEventsModel::SourceColumn).data().toString(), QStringLiteral("Camera 1"));
-    EXPECT_GE(table->rowHeight(0), thumbnail().height()) << "a row shows its thumbnail whole";
     const auto* label = dialog->findChild<QLabel*>(QStringLiteral("MotionLogLabel"));
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->text().contains(QStringLiteral("/tmp/rec/motion-events.csv")));
+    // The box says when the file could not be written, and once it can again.
+    logProblem = QStringLiteral("disk full");
+    dialog->refresh();
+    EXPECT_TRUE(label->text().contains(QStringLiteral("not written"))) << label->text().toStdString();
+    EXPECT_TRUE(label->text().contains(QStringLiteral("disk full")));
+    logProblem.clear();
+    dialog->refresh();
+    EXPECT_FALSE(label->text().contains(QStringLiteral("not written")));
 }
 
 // A double-click or Enter opens the event: its frame whole, or its thumbnail with a note when
