@@ -1,9 +1,11 @@
 // Measurements for bench/live_wall/run:
-//   live_wall_bench wall SETTINGS SECONDS [maximised]
+//   live_wall_bench wall SETTINGS SECONDS [maximised|motion]
 //       The live-video control made through the class registry as LiveHost makes it (its window
 //       617 x 493), its cells given by the settings file SETTINGS; offscreen. Prints
 //       "fps=<frames shown a second> latency_ms=<UI thread's worst stall> cpu_per_frame=<s>
-//       control=WxH cell=WxH recording=<windows writing a file>". A settings file with Record=1
+//       control=WxH cell=WxH recording=<windows writing a file> motion=<MotionDetector as read
+//       back, 0 or 1>". With "motion" it turns the MotionDetector property on, as a host's
+//       script does, once the settings are loaded. A settings file with Record=1
 //       has every cell record; the measurement then begins once every playing cell writes. With "maximised" it first double-clicks the centre of cell 1 and
 //       measures the maximised cell; a control without a maximised cell prints
 //       "maximised=unavailable" instead and exits with 0.
@@ -93,6 +95,27 @@ public:
         const UniqueVariant argument = UniqueVariant::fromText(path.toStdU16String());
         checkCall(m_video->LoadSettings(argument.get()), m_video.get(), IID_ILiveVideoAx);
     }
+    void setMotionDetector(bool on)
+    {
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = VT_BOOL;
+        value.boolVal = on ? VARIANT_TRUE : VARIANT_FALSE;
+        DISPID named = DISPID_PROPERTYPUT;
+        DISPPARAMS put{&value, &named, 1, 1};
+        checkCall(m_video->Invoke(DISPID_MotionDetector, IID_IUnknown, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr,
+                                  nullptr),
+                  m_video.get(), IID_ILiveVideoAx);
+    }
+    bool motionDetector() const
+    {
+        DISPPARAMS none{};
+        UniqueVariant result;
+        checkCall(m_video->Invoke(DISPID_MotionDetector, IID_IUnknown, 0, DISPATCH_PROPERTYGET, &none, result.receive(),
+                                  nullptr, nullptr),
+                  m_video.get(), IID_ILiveVideoAx);
+        return result.get().vt == VT_BOOL && result.get().boolVal != VARIANT_FALSE;
+    }
 
 private:
     QWidget m_host; // first in, last out: the control's window is its child until Close
@@ -103,12 +126,14 @@ private:
 
 std::uint64_t framesShown(const QWidget* window) { return window->property("framesShown").toULongLong(); }
 
-int wall(const QString& settings, double seconds, bool maximised)
+int wall(const QString& settings, double seconds, bool maximised, bool motion)
 {
     HostedControl control;
     // As LiveHost does: the settings are loaded when its window is shown.
     control.show();
     control.loadSettings(settings);
+    if (motion)
+        control.setMotionDetector(true);
     QWidget* window = control.window();
     const QSize size = window->size();
     // A grid cell, as the control lays it out: a quarter of each side less the gap around it.
@@ -154,10 +179,10 @@ int wall(const QString& settings, double seconds, bool maximised)
     const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const double cpu = static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
     const std::uint64_t shown = framesShown(window) - before;
-    std::printf("fps=%.2f latency_ms=%.2f cpu_per_frame=%.6f control=%dx%d cell=%dx%d recording=%lld\n",
+    std::printf("fps=%.2f latency_ms=%.2f cpu_per_frame=%.6f control=%dx%d cell=%dx%d recording=%lld motion=%d\n",
                 static_cast<double>(shown) / elapsed, latencyMs, shown ? cpu / static_cast<double>(shown) : 0.0,
                 size.width(), size.height(), maximised ? size.width() : cell.width(),
-                maximised ? size.height() : cell.height(), static_cast<long long>(recording()));
+                maximised ? size.height() : cell.height(), static_cast<long long>(recording()), control.motionDetector() ? 1 : 0);
     return 0;
 }
 
@@ -185,16 +210,17 @@ int main(int argc, char** argv)
             return floorRun(argv[2], std::atoi(argv[3]), std::atof(argv[4]),
                             QSize(std::atoi(argv[5]), std::atoi(argv[6])), argc == 8 ? std::atoi(argv[7]) : 0);
         }
-        if (mode == "wall" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "maximised"))) {
+        const std::string option = argc == 5 ? argv[4] : "";
+        if (mode == "wall" && (argc == 4 || option == "maximised" || option == "motion")) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
             QApplication app(argc, argv);
-            return wall(QString::fromLocal8Bit(argv[2]), std::atof(argv[3]), argc == 5);
+            return wall(QString::fromLocal8Bit(argv[2]), std::atof(argv[3]), option == "maximised", option == "motion");
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "live_wall_bench: %s\n", e.what());
         return 1;
     }
     std::fprintf(stderr,
-                 "usage: live_wall_bench wall SETTINGS SECONDS [maximised] | floor URL THREADS SECONDS W H [PAUSE_MS]\n");
+                 "usage: live_wall_bench wall SETTINGS SECONDS [maximised|motion] | floor URL THREADS SECONDS W H [PAUSE_MS]\n");
     return 2;
 }
