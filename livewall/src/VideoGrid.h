@@ -50,7 +50,8 @@ public:
     void setSourceOfSelected(const QString& moniker);
     void setRecord(bool on) { m_model.setRecord(on); }
     bool recording() const { return m_model.recording(); }
-    void setMotionDetector(bool on) { m_model.setMotionDetector(on); }
+    // The MotionDetector property and the menu's "Motion detector" both come here.
+    void setMotionDetector(bool on);
     std::string snapshotBytes(int window) const { return m_model.snapshotBytes(window); }
     void stopAll() { m_model.stopAll(); }
 
@@ -68,6 +69,10 @@ public:
     void askLogin();
     // Opens the box that changes the server.
     void askServer();
+    // Opens the mask editor on the window's current frame (or raises the one open).
+    void editMask(int window);
+    // Opens "Motion events..." (or raises the one open); it follows the model while open.
+    void showMotionEvents();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -98,6 +103,10 @@ private:
     void checkTimes();
     void saveSnapshotAs(int window);
     void fillMenu(QMenu& menu, int window);
+    // The entries of the window's menu for its detector (sensitivity, mask), and the control's
+    // own (the detector on or off, the events list).
+    void addMotionEntries(QMenu& menu, int window);
+    void addDetectorEntries(QMenu& menu);
 
     WallModel m_model;
     std::array<Drawn, kWindowCount> m_drawn;
@@ -106,6 +115,8 @@ private:
     QTimer m_clock;
     QPointer<orvane::qt::LoginDialog> m_login;
     QPointer<QWidget> m_serverBox;
+    QPointer<QWidget> m_maskEditor;
+    QPointer<QWidget> m_eventsBox;
 };
 
 } // namespace livevideo

@@ -1,0 +1,122 @@
+#include "MaskCanvas.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "MotionPainter.h"
+
+namespace livevideo {
+
+namespace {
+
+// What the canvas shows when the cell has no picture yet: the grid at the usual shape of video.
+constexpr QSize kNoPicture{16, 9};
+
+} // namespace
+
+MaskCanvas::MaskCanvas(QImage picture, const orvane::motion::BlockSet& mask, QWidget* parent)
+    : QWidget(parent), m_picture(std::move(picture)), m_mask(mask)
+{
+    setObjectName(QStringLiteral("MaskCanvas"));
+    setAccessibleName(QStringLiteral("Motion mask"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(320, 180);
+    setCursor(Qt::CrossCursor);
+}
+
+MaskCanvas::~MaskCanvas() = default;
+
+void MaskCanvas::clear()
+{
+    m_mask.reset();
+    update();
+}
+
+QSize MaskCanvas::sizeHint() const
+{
+    const QSize shape = m_picture.isNull() ? kNoPicture : m_picture.size();
+    return shape.scaled(640, 480, Qt::KeepAspectRatio);
+}
+
+QRect MaskCanvas::pictureRect() const
+{
+    const QSize shape = m_picture.isNull() ? kNoPicture : m_picture.size();
+    const QSize size = shape.scaled(this->size(), Qt::KeepAspectRatio);
+    return {rect().center() - QPoint(size.width() / 2, size.height() / 2), size};
+}
+
+std::optional<int> MaskCanvas::blockUnder(const QPoint& point) const
+{
+    const QRect picture = pictureRect();
+    if (!picture.contains(point))
+        return std::nullopt;
+    return orvane::motion::blockAt(point.x() - picture.left(), point.y() - picture.top(), picture.width(),
+                                   picture.height());
+}
+
+void MaskCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(24, 24, 24));
+    const QRect picture = pictureRect();
+    if (m_picture.isNull())
+        painter.fillRect(picture, Qt::black);
+    else
+        painter.drawImage(picture, m_picture);
+    paintMotionBlocks(painter, picture, {}, m_mask);
+    // The grid itself, faint, so the operator sees which block a click takes.
+    painter.setPen(QColor(255, 255, 255, 70));
+    for (int b = 0; b < orvane::motion::kBlocks; ++b)
+        painter.drawRect(blockRect(picture, b).adjusted(0, 0, -1, -1));
+}
+
+void MaskCanvas::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    const std::optional<int> block = blockUnder(event->position().toPoint());
+    if (!block)
+        return;
+    const auto b = static_cast<std::size_t>(*block);
+    m_painting = !m_mask[b];
+    m_mask[b] = *m_painting;
+    m_last = event->position().toPoint();
+    update();
+}
+
+void MaskCanvas::paintAlong(const QPoint& to)
+{
+    const QPoint step = to - m_last;
+    // Steps of at most two pixels: far finer than the smallest block the canvas shows.
+    const int steps = std::max(1, step.manhattanLength() / 2);
+    bool changed = false;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint at = m_last + step * i / steps;
+        const std::optional<int> block = blockUnder(at);
+        if (block && m_mask[static_cast<std::size_t>(*block)] != *m_painting) {
+            m_mask[static_cast<std::size_t>(*block)] = *m_painting;
+            changed = true;
+        }
+    }
+    m_last = to;
+    if (changed)
+        update();
+}
+
+void MaskCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_painting || !(event->buttons() & Qt::LeftButton))
+        return;
+    paintAlong(event->position().toPoint());
+}
+
+void MaskCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_painting.reset();
+    QWidget::mouseReleaseEvent(event);
+}
+
+} // namespace livevideo
