@@ -1,5 +1,6 @@
 #include "CellRecorder.h"
 
+#include <algorithm>
 #include <ctime>
 #include <exception>
 #include <utility>
@@ -38,37 +39,108 @@ bool CellRecorder::follow()
 }
 
 bool CellRecorder::take(std::string_view jpeg, orvane::media::Clock::time_point arrived,
-                        std::chrono::steady_clock::time_point now)
+                        std::chrono::steady_clock::time_point now, const MotionNews* news)
 {
     const RecordStatus before = m_status;
     refresh();
     if (m_writer) {
         // Another folder or another name is another file; so is a file that has run its length,
-        // and one whose recording was turned off and on again.
+        // one whose recording was turned off and on again, and one of the other kind (every
+        // frame, or only what moves).
         const bool moved = m_writing.Folder != m_target.Folder || m_writing.DisplayName != m_target.DisplayName
                            || m_writing.Moniker != m_target.Moniker || m_writing.Server != m_target.Server
-                           || m_writing.Turn != m_target.Turn;
+                           || m_writing.Turn != m_target.Turn || m_writing.OnlyMotion != m_target.OnlyMotion;
         if (!m_target.On)
             end(orvane::media::EndReason::Stopped);
         else if (moved || fileIsDue(m_openedAt, now, m_target.FileLength))
             endBehind();
     }
+    if (!m_target.On || !m_target.OnlyMotion)
+        forgetMotion();
+    if (m_target.On && m_target.OnlyMotion) {
+        takeMotion(jpeg, arrived, now, news);
+        return m_status != before;
+    }
     if (!m_writer && m_target.On && m_version != m_failedVersion && !open(arrived, now))
         return m_status != before;
-    if (m_writer) {
-        try {
-            m_writer->addFrame(jpeg, arrived);
-            // Whole seconds: what the strip shows, so the status changes once a second.
-            m_status.Length = std::chrono::floor<std::chrono::seconds>(m_writer->length());
-        } catch (const std::exception& e) {
-            // The writer has ended the file itself, closed, hashed and described.
-            m_status.Problem = e.what();
-            m_failedVersion = m_version;
-            end(m_writer->summary().reason);
-        }
-    }
+    if (m_writer)
+        write(jpeg, arrived);
     // A new length is a change too: the strip shows it.
     return m_status != before;
+}
+
+void CellRecorder::takeMotion(std::string_view jpeg, orvane::media::Clock::time_point arrived,
+                              std::chrono::steady_clock::time_point now, const MotionNews* news)
+{
+    // The last event's tail ran out before this frame: its file ends, and this frame waits.
+    if (!m_openEvent && m_tailUntil && now > *m_tailUntil) {
+        m_tailUntil.reset();
+        end(orvane::media::EndReason::Stopped);
+    }
+    const bool starts = news && news->Started;
+    if (!starts && !m_openEvent && !m_tailUntil) {
+        m_lead.add(jpeg, arrived, now, m_target.Lead, m_target.LeadBytes);
+        return;
+    }
+    if (!m_writer) {
+        if (m_version == m_failedVersion)
+            return; // refused: nothing more until the operator asks again
+        const auto first = m_lead.frames().empty() ? arrived : m_lead.frames().front().Arrived;
+        if (!open(first, now))
+            return;
+        for (const LeadInBuffer::Frame& f : m_lead.take()) {
+            if (!write(f.Jpeg, f.Arrived))
+                return;
+        }
+        // A file that took over from one that ran its length carries the event on.
+        if (m_openEvent)
+            m_writer->noteEvent(*m_openEvent);
+    }
+    if (starts) {
+        m_openEvent = orvane::media::RecordedEvent{"motion", news->Start, std::nullopt, news->PeakScore};
+        m_tailUntil.reset();
+        m_writer->noteEvent(*m_openEvent);
+    }
+    if (!write(jpeg, arrived))
+        return;
+    if (news && !news->Started)
+        note(*news);
+}
+
+void CellRecorder::note(const MotionNews& news)
+{
+    if (news.Started || !m_openEvent)
+        return;
+    m_openEvent->end = news.End;
+    m_openEvent->peakScore = std::max(m_openEvent->peakScore, news.PeakScore);
+    if (m_writer)
+        m_writer->noteEvent(*m_openEvent);
+    m_openEvent.reset();
+    m_tailUntil = news.EndSteady + m_target.Tail;
+}
+
+void CellRecorder::forgetMotion()
+{
+    m_lead.clear();
+    m_openEvent.reset();
+    m_tailUntil.reset();
+}
+
+bool CellRecorder::write(std::string_view jpeg, orvane::media::Clock::time_point arrived)
+{
+    try {
+        m_writer->addFrame(jpeg, arrived);
+        // Whole seconds: what the strip shows, so the status changes once a second.
+        m_status.Length = std::chrono::floor<std::chrono::seconds>(m_writer->length());
+        return true;
+    } catch (const std::exception& e) {
+        // The writer has ended the file itself, closed, hashed and described.
+        m_status.Problem = e.what();
+        m_failedVersion = m_version;
+        end(m_writer->summary().reason);
+        forgetMotion();
+        return false;
+    }
 }
 
 bool CellRecorder::open(orvane::media::Clock::time_point arrived, std::chrono::steady_clock::time_point now)

@@ -2,8 +2,11 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "CellMotion.h"
+#include "LeadInBuffer.h"
 #include "RecordOrder.h"
 #include "RecordingFiles.h"
 #include "orvane/media/MediaWriter.h"
@@ -20,6 +23,9 @@ namespace livevideo {
 // wait for); one turned off, or the last, on the worker's. The worker's thread only; the
 // destructor closes the file (the container, its hash and its description) and waits for a file
 // still closing.
+// With the target's OnlyMotion, frames wait in a LeadInBuffer and a file is written only from an
+// event's start (with the lead-in before it) until Tail after its end; a new event within the
+// tail goes on in the same file. The events' times go into the file's description.
 class CellRecorder final {
 public:
     CellRecorder(std::shared_ptr<const RecordOrder> order, std::shared_ptr<RecordingNames> names);
@@ -29,9 +35,12 @@ public:
 
     bool wanted() const { return m_order->wanted(); }
     // Records one frame as received (the writer keeps only JPEG pictures), taken on arrival at
-    // `arrived`. True when the status changed. Throws nothing.
+    // `arrived`, with the news the detector made of it, if any. True when the status changed.
+    // Throws nothing.
     bool take(std::string_view jpeg, orvane::media::Clock::time_point arrived,
-              std::chrono::steady_clock::time_point now);
+              std::chrono::steady_clock::time_point now, const MotionNews* news = nullptr);
+    // An event's end that came with no frame (the detector turned off, the source stopping).
+    void note(const MotionNews& news);
     // Follows a target turned off without a frame to record (a cell whose source stopped
     // answering still closes its file when asked). True when the status changed.
     bool follow();
@@ -41,6 +50,11 @@ public:
 
 private:
     void refresh();
+    void takeMotion(std::string_view jpeg, orvane::media::Clock::time_point arrived,
+                    std::chrono::steady_clock::time_point now, const MotionNews* news);
+    // Writes one frame into the open file; false (the file ended, with the reason) when it failed.
+    bool write(std::string_view jpeg, orvane::media::Clock::time_point arrived);
+    void forgetMotion();
     bool open(orvane::media::Clock::time_point arrived, std::chrono::steady_clock::time_point now);
     void end(orvane::media::EndReason reason);
     // Ends the file as stopped on the closing thread, after the file closing before it.
@@ -57,6 +71,11 @@ private:
     std::unique_ptr<orvane::qt::CompanionThread> m_closing; // a file given way to the next
     std::chrono::steady_clock::time_point m_openedAt{};
     RecordStatus m_status;
+    // Recording only what moves: the frames before an event, the event open now, and when the
+    // last one's tail runs out.
+    LeadInBuffer m_lead;
+    std::optional<orvane::media::RecordedEvent> m_openEvent;
+    std::optional<std::chrono::steady_clock::time_point> m_tailUntil;
 };
 
 } // namespace livevideo

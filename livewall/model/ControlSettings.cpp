@@ -42,8 +42,13 @@ QString windowList(const std::set<int>& windows)
 bool isOwnSection(const QString& section)
 {
     return section == QLatin1String("Server") || section == QLatin1String("Windows") ||
-           section == QLatin1String("Sources");
+           section == QLatin1String("Sources") || section == QLatin1String("Motion");
 }
+
+// Limits of the keys that shape recording with the detector on.
+constexpr int kMaxMotionLeadSeconds = 60;
+constexpr int kMaxMotionTailSeconds = 600;
+constexpr int kMaxMotionBufferMB = 1024;
 
 bool isOwnKey(const QString& section, const QString& key)
 {
@@ -51,11 +56,16 @@ bool isOwnKey(const QString& section, const QString& key)
     static const QStringList kWindowsKeys{QStringLiteral("Selected"), QStringLiteral("Playing"),
                                           QStringLiteral("Record"),   QStringLiteral("RecordFolder"),
                                           QStringLiteral("RecordMinutes"), QStringLiteral("MotionDetector"),
-                                          QStringLiteral("Layout"),   QStringLiteral("Maximised")};
+                                          QStringLiteral("Layout"),   QStringLiteral("Maximised"),
+                                          QStringLiteral("MotionLeadSeconds"), QStringLiteral("MotionTailSeconds"),
+                                          QStringLiteral("MotionBufferMB")};
     if (section == QLatin1String("Server"))
         return kServerKeys.contains(key);
     if (section == QLatin1String("Windows"))
         return kWindowsKeys.contains(key);
+    // Every key of [Motion] is a source's moniker, escaped.
+    if (section == QLatin1String("Motion"))
+        return true;
     if (section == QLatin1String("Sources") && key.startsWith(QLatin1String("Window"))) {
         bool ok = false;
         const int window = key.mid(6).toInt(&ok);
@@ -88,10 +98,56 @@ int sectionRank(const QString& section)
         return 2;
     if (section == QLatin1String("Sources"))
         return 3;
-    return 4;
+    if (section == QLatin1String("Motion"))
+        return 4;
+    return 5;
+}
+
+int readNumber(const QString& value, const char* key, int low, int high, const QString& path)
+{
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (!ok || number < low || number > high)
+        fail(QStringLiteral("Bad value '%1' of %2 in %3").arg(value.left(40), QLatin1String(key), path));
+    return number;
 }
 
 } // namespace
+
+QString motionKeyText(const QString& moniker)
+{
+    // Everything but letters, digits and "-._~" escaped: '=', ';', '[', blanks at either end and
+    // line breaks would otherwise change what the line means.
+    return QString::fromLatin1(moniker.toUtf8().toPercentEncoding());
+}
+
+QString monikerOfMotionKey(const QString& key)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(key.toUtf8()));
+}
+
+QString motionValueText(const SourceMotion& motion)
+{
+    return QStringLiteral("%1,%2").arg(motion.Sensitivity).arg(QString::fromStdString(orvane::motion::blocksToText(motion.Mask)));
+}
+
+std::optional<SourceMotion> parseMotionValue(const QString& text)
+{
+    const QStringList parts = text.split(u',');
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool ok = false;
+    SourceMotion motion;
+    motion.Sensitivity = parts[0].trimmed().toInt(&ok);
+    if (!ok || motion.Sensitivity < orvane::motion::kMinSensitivity || motion.Sensitivity > orvane::motion::kMaxSensitivity)
+        return std::nullopt;
+    try {
+        motion.Mask = orvane::motion::blocksFromText(parts[1].trimmed().toStdString());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return motion;
+}
 
 QString recordFolderOf(const ControlSettings& settings)
 {
@@ -187,7 +243,11 @@ void writeSettingsFile(const ControlSettings& settings, const QString& path)
                                     .arg(settings.RecordMinutes)
                                     .arg(settings.MotionDetector ? 1 : 0)
                                     .arg(layout)
-                                    .arg(settings.Maximised ? 1 : 0));
+                                    .arg(settings.Maximised ? 1 : 0)
+                              + QStringLiteral("MotionLeadSeconds=%1\nMotionTailSeconds=%2\nMotionBufferMB=%3\n")
+                                    .arg(settings.MotionLeadSeconds)
+                                    .arg(settings.MotionTailSeconds)
+                                    .arg(settings.MotionBufferMB));
     QString sources;
     for (int i = 0; i < kWindowCount; ++i) {
         // Percent-encoded so any moniker (line breaks, '=', ';') survives the INI form.
@@ -197,6 +257,18 @@ void writeSettingsFile(const ControlSettings& settings, const QString& path)
                            settings.Sources[static_cast<std::size_t>(i)].toUtf8().toPercentEncoding(" ")));
     }
     ownSection("Sources", sources);
+    // Written only when a source has settings of its own, so a file that never used the
+    // detector keeps its shape.
+    if (!settings.Motion.empty() || std::any_of(settings.Extra.begin(), settings.Extra.end(), [](const ForeignLines& e) {
+            return e.Section == QLatin1String("Motion");
+        })) {
+        QString motion;
+        for (const auto& [moniker, values] : settings.Motion) {
+            if (!moniker.isEmpty())
+                motion += motionKeyText(moniker) + u'=' + motionValueText(values) + u'\n';
+        }
+        ownSection("Motion", motion);
+    }
     for (const ForeignLines& extra : settings.Extra) {
         if (isOwnSection(extra.Section) || extra.Section.isEmpty())
             continue;
@@ -316,6 +388,26 @@ ControlSettings readSettingsFile(const QString& path)
         fail(QStringLiteral("Bad value '%1' of Windows/Layout in %2").arg(layout.left(40), path));
     s.Layout = *cells;
     s.Maximised = readBool(value("Windows/Maximised", QStringLiteral("0")), "Windows/Maximised", path);
+    s.MotionLeadSeconds = readNumber(value("Windows/MotionLeadSeconds", QString::number(s.MotionLeadSeconds)),
+                                     "Windows/MotionLeadSeconds", 0, kMaxMotionLeadSeconds, path);
+    s.MotionTailSeconds = readNumber(value("Windows/MotionTailSeconds", QString::number(s.MotionTailSeconds)),
+                                     "Windows/MotionTailSeconds", 0, kMaxMotionTailSeconds, path);
+    s.MotionBufferMB = readNumber(value("Windows/MotionBufferMB", QString::number(s.MotionBufferMB)),
+                                  "Windows/MotionBufferMB", 1, kMaxMotionBufferMB, path);
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        if (!it.key().startsWith(QLatin1String("Motion/")))
+            continue;
+        const QString key = it.key().mid(7);
+        const QString moniker = monikerOfMotionKey(key);
+        const auto motion = parseMotionValue(it.value());
+        if (!motion)
+            fail(QStringLiteral("Bad value '%1' of Motion/%2 in %3: it must be a sensitivity 1..10, a comma and %4 hexadecimal digits")
+                     .arg(it.value().left(60), key.left(80), path)
+                     .arg(orvane::motion::kBlocks / 4));
+        if (moniker.isEmpty() || moniker.size() > kMaxSourceLength)
+            fail(QStringLiteral("Bad source '%1' in [Motion] of %2").arg(key.left(80), path));
+        s.Motion[moniker] = *motion;
+    }
 
     for (int i = 0; i < kWindowCount; ++i) {
         const QString encoded = values.value(QStringLiteral("Sources/Window%1").arg(i + 1));

@@ -82,6 +82,15 @@ std::optional<std::pair<QString, QString>> parseServerAddress(const QString& tex
 QString layoutText(int cells);
 std::optional<int> parseLayout(const QString& text);
 
+// The [Motion] section: one key per source, its moniker percent-encoded as UTF-8 (only letters,
+// digits and "-._~" stay as they are), and the value "<sensitivity>,<mask>", the mask as
+// orvane::motion::blocksToText writes it (36 hexadecimal digits). parseMotionValue refuses any
+// other value.
+QString motionKeyText(const QString& moniker);
+QString monikerOfMotionKey(const QString& key);
+QString motionValueText(const SourceMotion& motion);
+std::optional<SourceMotion> parseMotionValue(const QString& text);
+
 // INI file at `path`, written whole or not at all: a crash or a failed disk leaves the old file.
 // Throws std::runtime_error with one message.
 void writeSettingsFile(const ControlSettings& settings, const QString& path);

@@ -22,6 +22,9 @@ constexpr std::int32_t kReadTimeoutMs = 3000;
 // At most 25 frames a second per cell, the rate cameras send: a period, not a pause after each
 // frame, so the time a frame takes to fetch and decode does not slow a cell below it.
 constexpr std::chrono::milliseconds kFramePeriod{40};
+// A hidden cell decodes for its detector only: the smallest of the decoder's scales that covers
+// the detector's grey picture (1/8 of a camera's frame, typically).
+const QSize kDetectorArea(orvane::motion::kGreyWidth, orvane::motion::kMinGreyHeight);
 
 // A failure whose class the worker decides itself rather than the request.
 class Refused final : public std::runtime_error {
@@ -56,6 +59,7 @@ struct FrameWorker::Loop {
     std::shared_ptr<const std::atomic<bool>> shown;
     std::shared_ptr<const RecordOrder> record;
     std::shared_ptr<RecordingNames> names;
+    std::shared_ptr<const MotionOrder> motion;
     orvane::jpeg::FrameDecoder decoder;
     RetryDelay delay;
 
@@ -81,7 +85,8 @@ struct FrameWorker::Loop {
 
 FrameWorker::FrameWorker(FrameSource source, QObject* receiver, Deliver deliver,
                          std::shared_ptr<const orvane::qt::SharedSize> area, std::shared_ptr<const std::atomic<bool>> shown,
-                         std::shared_ptr<const RecordOrder> record, std::shared_ptr<RecordingNames> names)
+                         std::shared_ptr<const RecordOrder> record, std::shared_ptr<RecordingNames> names,
+                         std::shared_ptr<const MotionOrder> motion)
 {
     auto loop = std::make_shared<Loop>();
     loop->source = std::move(source);
@@ -92,6 +97,7 @@ FrameWorker::FrameWorker(FrameSource source, QObject* receiver, Deliver deliver,
     loop->shown = std::move(shown);
     loop->record = std::move(record);
     loop->names = std::move(names);
+    loop->motion = std::move(motion);
     setBody([loop](orvane::qt::WorkerControl& control) { loop->run(control); });
     start();
 }
@@ -110,16 +116,35 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
     // Made and ended on this thread: closing a file (its hash, its description) is work for it,
     // not for whoever frees the worker.
     CellRecorder recorder(record, names);
+    CellMotion detector(motion);
     const auto postRecord = [&] {
         post([&](FrameSlot& s) {
             s.Record = recorder.status();
             s.RecordChanged = true;
         });
     };
+    const auto fillMotion = [&](FrameSlot& s, const MotionFrame& seen) {
+        s.MotionChanged = true;
+        s.InEvent = seen.InEvent;
+        s.MotionScore = seen.Score;
+        s.Changed = seen.Changed;
+        if (seen.News)
+            s.News.push_back(*seen.News);
+    };
+    // The detector turned off or anew ends its event: the recording and the cell hear of it.
+    const auto followMotion = [&] {
+        const bool was = detector.on();
+        auto end = detector.follow();
+        if (end)
+            recorder.note(*end);
+        if (end || was != detector.on())
+            post([&](FrameSlot& s) { fillMotion(s, MotionFrame{0, {}, false, std::move(end)}); });
+    };
     while (!control.stopRequested()) {
         // A recording turned off ends its file before the worker waits.
         if (recorder.follow())
             postRecord();
+        followMotion();
         // A cell out of sight costs nothing unless it records: no request until it is shown again.
         control.waitUntil([this] { return shown->load() || record->wanted(); });
         if (control.stopRequested())
@@ -136,45 +161,78 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
             }
             client->Get(url, response);
             const auto arrived = orvane::media::Clock::now();
+            const auto arrivedSteady = std::chrono::steady_clock::now();
             if (!orvane::IsJpegResponse(response.ContentType))
                 throw Refused("ContentType = " + response.ContentType.substr(0, 80));
-            // Recorded as received, before decoding: the file keeps what the server sent.
-            const bool recordChanged = recorder.take(response.Body, arrived, std::chrono::steady_clock::now());
-            if (!shown->load()) {
-                // Out of sight: recorded only, neither decoded nor shown.
+            followMotion();
+            const bool visible = shown->load();
+            // Decoded here, at the size the cell shows it: the UI thread only draws it. Out of
+            // sight, only the detector needs a picture, and the smallest scale serves it.
+            QImage frame;
+            std::string damage;
+            if (visible || (detector.on() && recorder.wanted())) {
+                try {
+                    frame = visible ? decoder.decode(response.Body, area->load(), orvane::jpeg::FrameDecoder::Fit::Within)
+                                    : decoder.decode(response.Body, kDetectorArea, orvane::jpeg::FrameDecoder::Fit::Cover);
+                    if (frame.isNull())
+                        damage = "The frame is not a valid JPEG picture";
+                } catch (const std::exception& e) {
+                    damage = e.what();
+                    frame = QImage();
+                }
+            }
+            MotionFrame seen;
+            if (detector.on() && damage.empty())
+                seen = detector.process(frame, response.Body, arrivedSteady, arrived);
+            // Recorded as received: the file keeps what the server sent, a frame that does not
+            // decode included.
+            const bool recordChanged = recorder.take(response.Body, arrived, arrivedSteady, seen.News ? &*seen.News : nullptr);
+            if (!damage.empty()) {
+                if (recordChanged || seen.News)
+                    post([&](FrameSlot& s) {
+                        if (recordChanged) {
+                            s.Record = recorder.status();
+                            s.RecordChanged = true;
+                        }
+                        if (seen.News)
+                            s.News.push_back(*seen.News);
+                    });
+                throw Damaged(damage);
+            }
+            if (!visible) {
+                // Out of sight: recorded (and watched) only, not shown.
                 delay.reset();
-                if (recordChanged)
-                    postRecord();
+                if (recordChanged || detector.on())
+                    post([&](FrameSlot& s) {
+                        if (recordChanged) {
+                            s.Record = recorder.status();
+                            s.RecordChanged = true;
+                        }
+                        if (detector.on())
+                            fillMotion(s, seen);
+                    });
                 const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - cycleStart);
                 if (spent < kFramePeriod)
                     control.pause(kFramePeriod - spent);
                 continue;
             }
-            // Decoded here, at the size the cell shows it: the UI thread only draws it.
-            QImage frame;
-            try {
-                frame = decoder.decode(response.Body, area->load(), orvane::jpeg::FrameDecoder::Fit::Within);
-            } catch (const std::exception& e) {
-                throw Damaged(e.what());
-            }
-            if (frame.isNull())
-                throw Damaged("The frame is not a valid JPEG picture");
             // In UTC: local time is for labels, made on the UI thread, so workers never set up time zones.
             const QDateTime received = QDateTime::currentDateTimeUtc();
-            const auto receivedSteady = std::chrono::steady_clock::now();
             delay.reset();
             post([&](FrameSlot& s) {
                 s.Frame = std::move(frame);
                 // The slot's older buffer comes back to be filled by the next response.
                 s.Bytes.swap(response.Body);
                 s.FrameTime = received;
-                s.Received = receivedSteady;
+                s.Received = arrivedSteady;
                 s.HasFrame = true;
                 s.Failed = false;
                 if (recordChanged) {
                     s.Record = recorder.status();
                     s.RecordChanged = true;
                 }
+                if (detector.on())
+                    fillMotion(s, seen);
             });
             const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - cycleStart);
             if (spent < kFramePeriod)
@@ -195,6 +253,9 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
             control.pause(wait);
         }
     }
+    // The source stops: an event still open ends with it, in the file too.
+    if (auto end = detector.finish())
+        recorder.note(*end);
     dropClient();
     recorder.close();
 }

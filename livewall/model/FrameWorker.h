@@ -10,7 +10,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "CellMotion.h"
+#include "MotionOrder.h"
 #include "RecordOrder.h"
 #include "RecordingFiles.h"
 #include "Retry.h"
@@ -35,6 +38,14 @@ struct FrameSlot {
     std::chrono::milliseconds RetryIn{0};
     bool RecordChanged = false; // Record holds a new status of the cell's recording
     RecordStatus Record;
+    // The detector's verdict on the newest frame it saw (MotionChanged: these hold news), and
+    // the starts and ends of events in order: appended, never overwritten, so none is lost when
+    // frames are coalesced. At most one event every two seconds or so comes into it.
+    bool MotionChanged = false;
+    bool InEvent = false;
+    double MotionScore = 0;
+    orvane::motion::BlockSet Changed;
+    std::vector<MotionNews> News;
     bool Pending = false;
 };
 
@@ -51,8 +62,11 @@ struct FrameSource {
 // decodes each for the size the cell shows it at (`area`, kept up to date by the cell). While
 // `record` asks for it, each frame as received also goes into the cell's recording, on this
 // thread, timed by this computer's clock on arrival; the file is closed when the worker ends.
-// While `shown` is false (the cell is out of sight) it decodes nothing, and makes no request
-// unless it records. Failures are retried after
+// While `motion` asks for it, each decoded frame goes through the
+// cell's motion detector too (CellMotion), and a recording with the detector on keeps only what
+// moves. While `shown` is false (the cell is out of sight) it decodes nothing, and makes no request
+// unless it records; a hidden cell that records with the detector on decodes at the decoder's
+// smallest scale, for the detector alone. Failures are retried after
 // the waits of RetryDelay; a frame that does not decode is this source's passing failure, not
 // the server's. It owns its HTTP client; it never touches a widget: results go to
 // `receiver`'s thread by queued calls of `deliver`. It starts on construction; the destructor
@@ -66,7 +80,8 @@ public:
 
     FrameWorker(FrameSource source, QObject* receiver, Deliver deliver,
                 std::shared_ptr<const orvane::qt::SharedSize> area, std::shared_ptr<const std::atomic<bool>> shown,
-                std::shared_ptr<const RecordOrder> record, std::shared_ptr<RecordingNames> names);
+                std::shared_ptr<const RecordOrder> record, std::shared_ptr<RecordingNames> names,
+                std::shared_ptr<const MotionOrder> motion);
 
     // Tells this worker's hand-overs from those of an earlier worker of the same cell.
     const std::shared_ptr<FrameSlot>& slot() const { return m_slot; }

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -20,6 +21,13 @@ struct RecordTarget {
     // Counts the times recording was turned on: turned off and on again is a new file, even
     // when the worker saw no frame in between.
     std::uint64_t Turn = 0;
+    // With the motion detector on, only what moves is kept: a file per event (or run of events
+    // that overlap through their tails) with Lead before its start, within LeadBytes of received
+    // JPEG held in memory, and Tail after its end.
+    bool OnlyMotion = false;
+    std::chrono::seconds Lead{5};
+    std::chrono::seconds Tail{10};
+    std::size_t LeadBytes = std::size_t{64} << 20;
 
     friend bool operator==(const RecordTarget&, const RecordTarget&) = default;
 };

@@ -84,8 +84,10 @@ void WallModel::syncWorker(int window)
     const bool playing = m_settings.PlayingWindows.count(window) != 0;
     const QString source = playing ? sourceOf(window) : QString();
     if (source.isEmpty()) {
-        if (slot.Worker)
+        if (slot.Worker) {
             retireRecordOrder(window);
+            endMotion(window);
+        }
         letGo(std::move(slot.Worker));
         slot.Key = {};
         const CellPhase next = nextPhase(c.Phase, playing ? CellEvent::Wait : CellEvent::Stop);
@@ -102,16 +104,21 @@ void WallModel::syncWorker(int window)
     }
     if (slot.Worker && slot.Key == key) {
         updateRecordTarget(window);
+        updateMotionTarget(window);
         return; // it runs as it should
     }
-    if (slot.Worker)
+    if (slot.Worker) {
         retireRecordOrder(window);
+        endMotion(window);
+    }
     letGo(std::move(slot.Worker));
     if (slot.Key.Host != key.Host || slot.Key.Port != key.Port || slot.Key.Source != key.Source)
         clearPicture(window); // another source's picture; a new login keeps it
     slot.Key = key;
     // The new worker knows what to record before its first frame.
     updateRecordTarget(window);
+    slot.Motion = std::make_shared<MotionOrder>();
+    updateMotionTarget(window);
     FrameSource from;
     from.Host = orvane::qt::toAnsi(key.Host);
     from.Port = orvane::qt::toAnsi(key.Port);
@@ -120,7 +127,7 @@ void WallModel::syncWorker(int window)
     from.Password = key.Password;
     slot.Worker = std::make_unique<FrameWorker>(
         std::move(from), this, [this, window](const std::shared_ptr<FrameSlot>& s) { takeDelivery(window, s); },
-        slot.Area, slot.Shown, slot.Record, m_recordingNames);
+        slot.Area, slot.Shown, slot.Record, m_recordingNames, slot.Motion);
     ++c.Starts;
     ++m_workerStarts;
     c.Phase = nextPhase(c.Phase, CellEvent::Start);
@@ -149,8 +156,10 @@ void WallModel::letGoAllCells()
 {
     for (int w = 1; w <= kWindowCount; ++w) {
         Slot& slot = m_slots[index(w)];
-        if (slot.Worker)
+        if (slot.Worker) {
             retireRecordOrder(w);
+            endMotion(w);
+        }
         letGo(std::move(slot.Worker));
         slot.Key = {};
     }
@@ -202,6 +211,8 @@ void WallModel::takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot)
     bool framed = false;
     bool failed = false;
     std::optional<RecordStatus> record;
+    std::optional<bool> inEvent;
+    std::vector<MotionNews> news;
     {
         std::lock_guard lock(slot->Mutex);
         slot->Pending = false;
@@ -224,6 +235,13 @@ void WallModel::takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot)
             slot->Record = RecordStatus();
             slot->RecordChanged = false;
         }
+        if (slot->MotionChanged) {
+            inEvent = slot->InEvent;
+            c.MotionScore = slot->MotionScore;
+            c.Changed = slot->Changed;
+            news.swap(slot->News);
+            slot->MotionChanged = false;
+        }
         if (slot->Failed) {
             c.Phase = nextPhase(c.Phase, CellEvent::Fail);
             c.Message = slot->Message;
@@ -235,6 +253,14 @@ void WallModel::takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot)
     }
     if (record)
         takeRecordStatus(window, *record);
+    for (const MotionNews& n : news)
+        takeMotionNews(window, n);
+    if (inEvent)
+        c.Motion = *inEvent && m_settings.MotionDetector;
+    if (failed)
+        clearMotion(window); // nothing in sight moves while the cell shows a failure
+    if (!news.empty())
+        emit motionEventsChanged();
     emit cellChanged(window);
     if (failed) {
         // Only a server out of reach is an outage; one source's trouble is its cell's alone.

@@ -21,6 +21,7 @@
 #include "RecordingFiles.h"
 #include "ControlSettings.h"
 #include "MotionEvents.h"
+#include "MotionOrder.h"
 #include "GridLayout.h"
 #include "Retry.h"
 #include "SourceCatalog.h"
@@ -34,6 +35,7 @@ namespace livevideo {
 
 class FrameWorker;
 struct FrameSlot;
+struct MotionNews;
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
@@ -119,6 +121,9 @@ public:
     // (motion-events.csv in the recordings folder).
     const MotionEventList& motionEvents() const { return m_motionEvents; }
     QString motionLogPath() const;
+    // Why the last line could not be appended to that file (empty once one is): the wall goes on
+    // without it.
+    QString motionLogProblem() const { return m_motionLogProblem; }
     // The received bytes of the window's newest frame. Throws std::runtime_error when it shows
     // none, or when that frame is older than kStaleAfter.
     std::string snapshotBytes(int window) const;
@@ -202,6 +207,8 @@ private:
         std::shared_ptr<std::atomic<bool>> Shown = std::make_shared<std::atomic<bool>>(false);
         // Each worker gets an order of its own: one let go never takes the next source's names.
         std::shared_ptr<RecordOrder> Record = std::make_shared<RecordOrder>();
+        // Likewise for the detector: each worker has its own.
+        std::shared_ptr<MotionOrder> Motion = std::make_shared<MotionOrder>();
     };
     struct LoginRecord {
         std::optional<Login> Given;
@@ -226,6 +233,15 @@ private:
     void updateRecordTarget(int window);
     void updateRecordTargets();
     void takeRecordStatus(int window, const RecordStatus& status);
+    // Tells the window's worker whether its detector runs, with the settings of its source.
+    void updateMotionTarget(int window);
+    void updateMotionTargets();
+    void takeMotionNews(int window, const MotionNews& news);
+    // The window's worker goes, or its detector stops: an open event ends at the last frame the
+    // cell showed, and the cell shows no motion.
+    void endMotion(int window);
+    void clearMotion(int window);
+    void logMotionEvent(const MotionEventEntry& entry);
     void letGoAllCells();
     void sweepRetired();
     void clearPicture(int window);
@@ -265,6 +281,10 @@ private:
     bool m_outage = false;
     QHash<QString, LoginRecord> m_logins;
     MotionEventList m_motionEvents;
+    // The open event of each window in m_motionEvents (0: none).
+    std::array<std::uint64_t, kWindowCount> m_openEvents{};
+    std::uint64_t m_motionTurn = 0; // counts the times the detector was turned on
+    QString m_motionLogProblem;
 };
 
 } // namespace livevideo

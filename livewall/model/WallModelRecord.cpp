@@ -91,6 +91,10 @@ void WallModel::updateRecordTarget(int window)
         target.Server = serverText().toStdString();
         target.FileLength = std::chrono::minutes(m_settings.RecordMinutes);
         target.Turn = c.RecordTurn;
+        target.OnlyMotion = m_settings.MotionDetector;
+        target.Lead = std::chrono::seconds(m_settings.MotionLeadSeconds);
+        target.Tail = std::chrono::seconds(m_settings.MotionTailSeconds);
+        target.LeadBytes = static_cast<std::size_t>(m_settings.MotionBufferMB) << 20;
     }
     const bool was = slot.Record->wanted();
     slot.Record->set(target);
