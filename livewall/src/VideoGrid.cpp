@@ -46,12 +46,6 @@ VideoGrid::~VideoGrid()
     m_model.stopAll();
 }
 
-void VideoGrid::setMotionDetector(bool on)
-{
-    m_model.setMotionDetector(on);
-    update(); // the strips' marks and the masks' shading come and go with it
-}
-
 void VideoGrid::setSourceOfSelected(const QString& moniker)
 {
     m_model.setSource(m_model.settings().SelectedWindow ? m_model.settings().SelectedWindow : 1, moniker);
@@ -84,6 +78,16 @@ QVariantList VideoGrid::recordingWindows() const
             writing << w;
     }
     return writing;
+}
+
+QVariantList VideoGrid::motionWindows() const
+{
+    QVariantList moving;
+    for (int w = 1; w <= kWindowCount; ++w) {
+        if (!m_model.motionText(w).isEmpty())
+            moving << w;
+    }
+    return moving;
 }
 
 // What changed ------------------------------------------------------------------------------

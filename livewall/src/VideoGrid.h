@@ -32,6 +32,7 @@ class VideoGrid final : public QWidget {
     Q_PROPERTY(QVariantList playingWindows READ playingWindows)
     Q_PROPERTY(QVariantList liveWindows READ liveWindows)
     Q_PROPERTY(QVariantList recordingWindows READ recordingWindows)
+    Q_PROPERTY(QVariantList motionWindows READ motionWindows)
 
 public:
     VideoGrid();
@@ -51,7 +52,7 @@ public:
     void setRecord(bool on) { m_model.setRecord(on); }
     bool recording() const { return m_model.recording(); }
     // The MotionDetector property and the menu's "Motion detector" both come here.
-    void setMotionDetector(bool on);
+    void setMotionDetector(bool on) { m_model.setMotionDetector(on); }
     std::string snapshotBytes(int window) const { return m_model.snapshotBytes(window); }
     void stopAll() { m_model.stopAll(); }
 
@@ -64,6 +65,8 @@ public:
     QVariantList liveWindows() const;
     // The windows writing a recording file now.
     QVariantList recordingWindows() const;
+    // The windows whose source is in a motion event now (none while the detector is off).
+    QVariantList motionWindows() const;
 
     // Opens the login box for the current server, unless it is open; it does not block the wall.
     void askLogin();

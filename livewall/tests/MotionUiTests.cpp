@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "CellPainter.h"
@@ -20,6 +22,7 @@
 #include "MotionEventsDialog.h"
 #include "MotionPainter.h"
 #include "VideoGrid.h"
+#include "orvane/sim/SimProcess.h"
 
 using namespace livevideo;
 using orvane::motion::BlockSet;
@@ -129,6 +132,48 @@ TEST(MotionPainting, RecordAndMotionTogether)
     }
     EXPECT_GT(red, 5);
     EXPECT_GT(amberIn(image, QRect(0, 180, 320, 20)), 50);
+}
+
+// The wall on orvane-sim's motion camera (an object crosses every 4 s, for 2 s): with the
+// detector on, the cell in an event shows the amber mark in its strip and outlines over its
+// picture, the property names it; with the detector off, nothing amber is drawn.
+TEST(MotionWall, CellInMotionIsMarkedOnTheSimsMotionCamera)
+{
+    orvane::sim::SimProcess sim({"--site", LIVEVIDEO_TEST_DATA "/motion-site.xml"});
+    auto* grid = new VideoGrid;
+    const std::unique_ptr<VideoGrid> owner(grid);
+    WallModel& model = grid->model();
+    grid->resize(617, 493);
+    grid->show();
+    model.setServer(QString::fromStdString(sim.host()), QString::fromStdString(sim.port()));
+    model.setLayout(4);
+    model.setSource(1, QStringLiteral("room"));
+    model.openWindow(1);
+    grid->setMotionDetector(true);
+
+    const QRect cell = model.grid().cellRect(1, grid->size());
+    const QFontMetrics metrics(grid->font());
+    const QRect strip(cell.left(), cell.bottom() - metrics.height() - 3, cell.width(), metrics.height() + 4);
+    const QRect above(cell.left(), cell.top(), cell.width(), strip.top() - cell.top());
+    int stripAmber = 0;
+    int pictureAmber = 0;
+    // Drawn as the window paints it, until a frame of an event shows both.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage shot = grid->grab().toImage();
+            stripAmber = amberIn(shot, strip);
+            pictureAmber = amberIn(shot, above);
+            return stripAmber > 50 && pictureAmber > 20;
+        },
+        kBoundMs))
+        << "strip " << stripAmber << ", picture " << pictureAmber << ", frames " << model.cell(1).Frames;
+    EXPECT_TRUE(grid->property("motionWindows").toList().contains(1));
+    EXPECT_FALSE(model.motionEvents().entries().empty());
+
+    grid->setMotionDetector(false);
+    const QImage off = grid->grab().toImage();
+    EXPECT_EQ(amberIn(off, cell), 0);
+    EXPECT_TRUE(grid->property("motionWindows").toList().isEmpty());
 }
 
 // The wall's window with its own source for window 1 (no server needed: sensitivity and mask are
