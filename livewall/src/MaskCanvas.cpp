@@ -1,5 +1,6 @@
 #include "MaskCanvas.h"
 
+#include <QBrush>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -66,6 +67,12 @@ void MaskCanvas::paintEvent(QPaintEvent*)
     else
         painter.drawImage(picture, m_picture);
     paintMotionBlocks(painter, picture, {}, m_mask);
+    // Hatched as well: here the mask is the subject, and a dark picture hides mere shading.
+    const QBrush hatch(QColor(255, 255, 255, 110), Qt::BDiagPattern);
+    for (int b = 0; b < orvane::motion::kBlocks; ++b) {
+        if (m_mask[static_cast<std::size_t>(b)])
+            painter.fillRect(blockRect(picture, b), hatch);
+    }
     // The grid itself, faint, so the operator sees which block a click takes.
     painter.setPen(QColor(255, 255, 255, 70));
     for (int b = 0; b < orvane::motion::kBlocks; ++b)

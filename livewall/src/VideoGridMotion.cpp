@@ -2,7 +2,11 @@
 #include "VideoGrid.h"
 
 #include <QActionGroup>
+#include <QByteArrayView>
+#include <QImage>
 #include <QMenu>
+
+#include <utility>
 
 #include "MaskEditor.h"
 #include "MotionEventsDialog.h"
@@ -58,7 +62,15 @@ void VideoGrid::editMask(int window)
     const QString source = m_model.sourceOf(window);
     if (source.isEmpty())
         return;
-    auto* editor = new MaskEditor(window, source, m_model.fullNameOf(window), m_model.cell(window).Frame,
+    // The frame as received, at its full size: the cell's own copy is decoded for a cell that may
+    // be a sixteenth of the wall, too coarse to place a mask by.
+    const Cell& c = m_model.cell(window);
+    QImage picture;
+    if (!c.Bytes.empty())
+        picture = QImage::fromData(QByteArrayView(c.Bytes.data(), static_cast<qsizetype>(c.Bytes.size())), "JPEG");
+    if (picture.isNull())
+        picture = c.Frame;
+    auto* editor = new MaskEditor(window, source, m_model.fullNameOf(window), std::move(picture),
                                   m_model.motionOf(window).Mask, this);
     m_maskEditor = editor;
     editor->setAttribute(Qt::WA_DeleteOnClose);
