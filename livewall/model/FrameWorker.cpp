@@ -202,13 +202,15 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
             if (!visible) {
                 // Out of sight: recorded (and watched) only, not shown.
                 delay.reset();
-                if (recordChanged || detector.on())
+                // The detector saw the frame only when it was decoded for it (a cell that records).
+                const bool watched = detector.on() && !frame.isNull();
+                if (recordChanged || watched)
                     post([&](FrameSlot& s) {
                         if (recordChanged) {
                             s.Record = recorder.status();
                             s.RecordChanged = true;
                         }
-                        if (detector.on())
+                        if (watched)
                             fillMotion(s, seen);
                     });
                 const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - cycleStart);

@@ -139,7 +139,7 @@ TEST(MotionPainting, RecordAndMotionTogether)
 // picture, the property names it; with the detector off, nothing amber is drawn.
 TEST(MotionWall, CellInMotionIsMarkedOnTheSimsMotionCamera)
 {
-    orvane::sim::SimProcess sim({"--site", LIVEVIDEO_TEST_DATA "/motion-site.xml"});
+    orvane::sim::SimProcess sim({"--site", LIVEVIDEO_TEST_DATA "/wall-motion-site.xml"});
     auto* grid = new VideoGrid;
     const std::unique_ptr<VideoGrid> owner(grid);
     WallModel& model = grid->model();
