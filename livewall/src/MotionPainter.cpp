@@ -59,6 +59,9 @@ void paintMotionBlocks(QPainter& painter, const QRect& picture, const orvane::mo
         }
     }
     painter.save();
+    // A 2-pixel line on the picture's border would reach a pixel into the next cell, which a
+    // repaint of that cell alone would not clear.
+    painter.setClipRect(picture, Qt::IntersectClip);
     painter.setPen(QPen(kMotionAmber, 2, Qt::SolidLine, Qt::SquareCap));
     painter.drawLines(edges.data(), static_cast<int>(edges.size()));
     painter.restore();

@@ -112,6 +112,27 @@ TEST(MotionPainting, MarkAndOutlinesFollowTheEvent)
     EXPECT_EQ(amberIn(after, after.rect()), 0);
 }
 
+// Blocks on the picture's border are outlined inside it: nothing amber beyond the picture, where
+// a letterboxed cell's bars or the next cell lie.
+TEST(MotionPainting, OutlinesStayInsideThePicture)
+{
+    QImage image(320, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    const QRect picture(40, 10, 240, 135);
+    {
+        QPainter painter(&image);
+        painter.setClipRect(QRect(0, 0, 320, 160));
+        paintMotionBlocks(painter, picture, blocks({{0, 0}, {15, 8}, {15, 0}, {0, 8}}), {});
+    }
+    EXPECT_GT(amberIn(image, picture), 40);
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            outside += !picture.contains(x, y) && isAmber(image.pixel(x, y)) ? 1 : 0;
+    }
+    EXPECT_EQ(outside, 0);
+}
+
 // Both marks at once: "REC" and "MOTION" share the strip and neither hides the other.
 TEST(MotionPainting, RecordAndMotionTogether)
 {
