@@ -1,8 +1,10 @@
 #include "MaskCanvas.h"
 
 #include <QBrush>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 
 #include <algorithm>
 
@@ -25,6 +27,7 @@ MaskCanvas::MaskCanvas(QImage picture, const orvane::motion::BlockSet& mask, QWi
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(320, 180);
     setCursor(Qt::CrossCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 MaskCanvas::~MaskCanvas() = default;
@@ -77,6 +80,28 @@ void MaskCanvas::paintEvent(QPaintEvent*)
     painter.setPen(QColor(255, 255, 255, 70));
     for (int b = 0; b < orvane::motion::kBlocks; ++b)
         painter.drawRect(blockRect(picture, b).adjusted(0, 0, -1, -1));
+    if (hasFocus()) {
+        painter.setPen(QPen(Qt::white, 2, Qt::DashLine));
+        painter.drawRect(blockRect(picture, m_keyBlock).adjusted(1, 1, -1, -1));
+    }
+}
+
+void MaskCanvas::keyPressEvent(QKeyEvent* event)
+{
+    using orvane::motion::kGridColumns;
+    using orvane::motion::kGridRows;
+    int column = m_keyBlock % kGridColumns;
+    int row = m_keyBlock / kGridColumns;
+    switch (event->key()) {
+    case Qt::Key_Left: column = std::max(0, column - 1); break;
+    case Qt::Key_Right: column = std::min(kGridColumns - 1, column + 1); break;
+    case Qt::Key_Up: row = std::max(0, row - 1); break;
+    case Qt::Key_Down: row = std::min(kGridRows - 1, row + 1); break;
+    case Qt::Key_Space: m_mask.flip(static_cast<std::size_t>(m_keyBlock)); break;
+    default: return QWidget::keyPressEvent(event); // Enter and Escape belong to the box
+    }
+    m_keyBlock = orvane::motion::blockIndex(column, row);
+    update();
 }
 
 void MaskCanvas::mousePressEvent(QMouseEvent* event)

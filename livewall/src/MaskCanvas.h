@@ -11,7 +11,7 @@ namespace livevideo {
 
 // A cell's picture with the detector's grid over it, on which the operator masks blocks: a click
 // toggles the block under it, a drag paints every block it passes with the state the first block
-// took. UI thread only.
+// took; from the keyboard, the arrows move a marked block and Space toggles it. UI thread only.
 class MaskCanvas final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MaskCanvas)
@@ -32,6 +32,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The block under a point, none outside the picture.
@@ -44,7 +45,8 @@ private:
     orvane::motion::BlockSet m_mask;
     // While the button is held: the state every block the drag passes takes.
     std::optional<bool> m_painting;
-    QPoint m_last; // where the drag was last seen
+    QPoint m_last;   // where the drag was last seen
+    int m_keyBlock = 0; // the block the keyboard is on
 };
 
 } // namespace livevideo

@@ -342,6 +342,13 @@ TEST_F(MotionMenu, MaskEditorClickDragAndKeys)
     // Outside the picture: nothing.
     QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(picture.left() - 1, picture.top() - 1));
     EXPECT_EQ(canvas->mask(), wanted);
+    // From the keyboard: the arrows move to block (1,1), Space masks it, Space again unmasks it.
+    canvas->setFocus();
+    for (Qt::Key key : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Space})
+        QTest::keyClick(canvas, key);
+    EXPECT_EQ(canvas->mask(), wanted | blocks({{1, 1}}));
+    QTest::keyClick(canvas, Qt::Key_Space);
+    EXPECT_EQ(canvas->mask(), wanted);
     EXPECT_EQ(model.motionOf(1).Mask, BlockSet{}) << "nothing is kept before OK";
 
     QTest::keyClick(editor, Qt::Key_Return);
