@@ -188,15 +188,8 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
             // decode included.
             const bool recordChanged = recorder.take(response.Body, arrived, arrivedSteady, seen.News ? &*seen.News : nullptr);
             if (!damage.empty()) {
-                if (recordChanged || seen.News)
-                    post([&](FrameSlot& s) {
-                        if (recordChanged) {
-                            s.Record = recorder.status();
-                            s.RecordChanged = true;
-                        }
-                        if (seen.News)
-                            s.News.push_back(*seen.News);
-                    });
+                if (recordChanged)
+                    postRecord();
                 throw Damaged(damage);
             }
             if (!visible) {

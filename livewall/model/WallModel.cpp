@@ -1,5 +1,7 @@
 #include "WallModel.h"
 
+#include <QSignalBlocker>
+
 #include <algorithm>
 #include <ctime>
 #include <stdexcept>
@@ -31,6 +33,8 @@ WallModel::WallModel(QObject* parent) : QObject(parent)
 
 WallModel::~WallModel()
 {
+    // Nobody hears of events ended as the model goes: its receivers may be gone already.
+    const QSignalBlocker quiet(this);
     stopAll();
 }
 
@@ -176,10 +180,13 @@ void WallModel::stopAll()
 {
     std::vector<std::unique_ptr<orvane::qt::Worker>> ending = std::move(m_retiring);
     m_retiring.clear();
-    for (Slot& slot : m_slots) {
+    for (int w = 1; w <= kWindowCount; ++w) {
+        Slot& slot = m_slots[index(w)];
         if (slot.Worker)
             ending.push_back(std::move(slot.Worker));
         slot.Key = {};
+        // An event still open ends now, into the list and the log.
+        endMotion(w);
     }
     if (m_catalogReader)
         ending.push_back(std::move(m_catalogReader));
@@ -236,9 +243,12 @@ void WallModel::takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot)
             slot->RecordChanged = false;
         }
         if (slot->MotionChanged) {
-            inEvent = slot->InEvent;
-            c.MotionScore = slot->MotionScore;
-            c.Changed = slot->Changed;
+            // A verdict written before the worker heard the detector was turned off says nothing of now.
+            if (m_settings.MotionDetector) {
+                inEvent = slot->InEvent;
+                c.MotionScore = slot->MotionScore;
+                c.Changed = slot->Changed;
+            }
             news.swap(slot->News);
             slot->MotionChanged = false;
         }
@@ -256,7 +266,7 @@ void WallModel::takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot)
     for (const MotionNews& n : news)
         takeMotionNews(window, n);
     if (inEvent)
-        c.Motion = *inEvent && m_settings.MotionDetector;
+        c.Motion = *inEvent;
     if (failed)
         clearMotion(window); // nothing in sight moves while the cell shows a failure
     if (!news.empty())
@@ -466,50 +476,6 @@ std::string WallModel::snapshotBytes(int window) const
                                      .arg(age.count() / 1000)
                                      .toStdString());
     return c.Bytes;
-}
-
-// Logins ---------------------------------------------------------------------------------------
-
-bool WallModel::loginNeeded() const
-{
-    if (m_catalogNeedsLogin)
-        return true;
-    return std::any_of(m_cells.begin(), m_cells.end(), [](const Cell& c) {
-        return c.Phase == CellPhase::Failed && c.Kind == Failure::LoginRequired;
-    });
-}
-
-bool WallModel::loginRefused() const
-{
-    return m_logins.value(serverText()).Refused;
-}
-
-QString WallModel::lastLoginUser() const
-{
-    return m_logins.value(serverText()).User;
-}
-
-void WallModel::giveLogin(const QString& user, const QString& password)
-{
-    LoginRecord& record = m_logins[serverText()];
-    record.Given = Login{orvane::qt::toAnsi(user), orvane::qt::toAnsi(password)};
-    record.User = user;
-    record.Refused = false;
-    if (!m_catalogRead)
-        restartCatalog();
-    syncWorkers(); // the server's cells start again with the login
-    emit wallChanged();
-}
-
-void WallModel::noteLoginRefusal(const std::string& userSent)
-{
-    if (userSent.empty())
-        return; // no login given yet: the cells say "login needed"
-    LoginRecord& record = m_logins[serverText()];
-    if (!record.Given || record.Given->User != userSent || record.Refused)
-        return; // an older login's answer, or refused already
-    record.Refused = true;
-    emit loginRefusedAgain();
 }
 
 } // namespace livevideo

@@ -127,7 +127,8 @@ public:
     // The received bytes of the window's newest frame. Throws std::runtime_error when it shows
     // none, or when that frame is older than kStaleAfter.
     std::string snapshotBytes(int window) const;
-    // Ends every worker and waits for them (within a second, whatever the server does).
+    // Ends every worker and waits for them (within a second, whatever the server does); an
+    // event still open ends with them.
     void stopAll();
 
     // What is in sight.

@@ -165,6 +165,27 @@ TEST(MotionSettings, SurviveARestartThroughTheFile)
     EXPECT_EQ(model.motionOf(3), (SourceMotion{9, mask}));
 }
 
+// The detector's switch and settings reach the window's running worker: none is started anew
+// for them (the server here answers nothing; the worker keeps trying).
+TEST(MotionSettings, ReachTheRunningWorkerWithoutARestart)
+{
+    WallModel model;
+    ControlSettings s;
+    s.Port = QStringLiteral("1");
+    s.Sources[0] = QStringLiteral("cam 1");
+    s.PlayingWindows = {1};
+    model.applySettings(s);
+    ASSERT_EQ(model.workerStarts(), 1);
+    model.setMotionDetector(true);
+    model.setSensitivity(1, 3);
+    model.setMask(1, blocks({7}));
+    model.setMotionDetector(false);
+    EXPECT_EQ(model.workerStarts(), 1);
+    EXPECT_EQ(model.motionOf(1), (SourceMotion{3, blocks({7})}));
+    EXPECT_TRUE(model.motionText(1).isEmpty());
+    model.stopAll();
+}
+
 TEST(MotionLog, LinesQuoteWhatNeedsIt)
 {
     MotionEventEntry e;
