@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 
+#include "MotionPainter.h"
+
 namespace livevideo {
 
 namespace {
@@ -27,6 +29,7 @@ void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look
     const QRect strip(cell.left(), cell.bottom() - stripHeight + 1, cell.width(), stripHeight);
     const QRect above(cell.left(), cell.top(), cell.width(), cell.height() - stripHeight);
 
+    paintMotionBlocks(painter, look.Picture, look.Changed, look.Masked);
     if (look.Stale) {
         // An old picture must never pass for live video: dimmed, with the time it was taken.
         painter.fillRect(above, QColor(0, 0, 0, 140));
@@ -51,7 +54,7 @@ void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look
     const QSize device = strip.size() * painter.device()->devicePixelRatio();
     if (cache.Image.size() != device || cache.Name != look.Name || cache.State != look.State
         || cache.Tone != look.StateTone || cache.Window != look.Window || cache.Record != look.Record
-        || cache.RecordState != look.RecordState) {
+        || cache.RecordState != look.RecordState || cache.Motion != look.Motion) {
         cache.Image = QImage(device, QImage::Format_ARGB32_Premultiplied);
         cache.Image.setDevicePixelRatio(painter.device()->devicePixelRatio());
         cache.Image.fill(QColor(0, 0, 0, 170));
@@ -77,6 +80,17 @@ void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look
             left.setLeft(left.left() + recordWidth + 4);
             p.setPen(Qt::white);
         }
+        if (!look.Motion.isEmpty() && left.width() > 0) {
+            // Black on amber, the strip's full height: seen at a glance across sixteen cells,
+            // and never mistaken for the red of a recording.
+            const int motionWidth = std::min(metrics.horizontalAdvance(look.Motion) + 8, left.width());
+            const QRect mark(left.left(), 0, motionWidth, strip.height());
+            p.fillRect(mark, kMotionAmber);
+            p.setPen(Qt::black);
+            p.drawText(mark, Qt::AlignCenter, metrics.elidedText(look.Motion, Qt::ElideRight, motionWidth));
+            left.setLeft(left.left() + motionWidth + 6);
+            p.setPen(Qt::white);
+        }
         if (!look.Name.isEmpty() && left.width() > 0)
             p.drawText(left, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(look.Name, Qt::ElideRight, left.width()));
         cache.Name = look.Name;
@@ -84,6 +98,7 @@ void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look
         cache.Tone = look.StateTone;
         cache.Record = look.Record;
         cache.RecordState = look.RecordState;
+        cache.Motion = look.Motion;
         cache.Window = look.Window;
     }
     painter.drawImage(strip.topLeft(), cache.Image);

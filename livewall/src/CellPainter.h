@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QString>
 
+#include "orvane/motion/BlockGrid.h"
+
 namespace livevideo {
 
 // What a cell says about itself, drawn over its picture.
@@ -15,7 +17,13 @@ struct CellLook {
     QString Record;  // "REC" and the file's running length while it records; empty when it does not
     // Red while a file is written, amber when recording stopped by itself, grey while it waits.
     enum class RecordTone { Waiting, Writing, Stopped } RecordState = RecordTone::Waiting;
+    QString Motion;  // "MOTION" while the source is in an event; empty otherwise
     QString Problem; // a failure, in full, over the picture; empty when there is none
+    // While the detector runs: where the picture is drawn, the blocks to outline (those that
+    // changed, in an event) and the blocks masked, shaded so the operator sees what never counts.
+    QRect Picture;
+    orvane::motion::BlockSet Changed;
+    orvane::motion::BlockSet Masked;
     bool Selected = false;
     bool Stale = false;  // the picture is old: dimmed and marked with StaleMark
     QString StaleMark;
@@ -30,10 +38,11 @@ struct StripCache {
     CellLook::Tone Tone = CellLook::Tone::Quiet;
     QString Record;
     CellLook::RecordTone RecordState = CellLook::RecordTone::Waiting;
+    QString Motion;
     int Window = 0;
 };
 
-// Draws the strip (window number, recording mark, name, state), a failure, the stale dimming and mark, and the
+// Draws the detector's blocks, the strip (window number, recording mark, motion mark, name, state), a failure, the stale dimming and mark, and the
 // frame of a cell whose picture is already drawn in `cell`.
 void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look, StripCache& strip);
 

@@ -80,6 +80,16 @@ QVariantList VideoGrid::recordingWindows() const
     return writing;
 }
 
+QVariantList VideoGrid::motionWindows() const
+{
+    QVariantList moving;
+    for (int w = 1; w <= kWindowCount; ++w) {
+        if (!m_model.motionText(w).isEmpty())
+            moving << w;
+    }
+    return moving;
+}
+
 // What changed ------------------------------------------------------------------------------
 
 void VideoGrid::cellChanged(int window)
@@ -140,9 +150,11 @@ void VideoGrid::paintEvent(QPaintEvent* event)
             continue;
         const Cell& c = m_model.cell(window);
         painter.fillRect(r, Qt::black);
+        QRect picture;
         if (!c.Frame.isNull()) {
             const QSize size = c.Frame.size().scaled(r.size(), Qt::KeepAspectRatio);
             const QRect target(r.center() - QPoint(size.width() / 2, size.height() / 2), size);
+            picture = target;
             // Frames come decoded at the cell's size; only one that does not fit is scaled, once.
             const QSize device = size * devicePixelRatio();
             if (c.Frame.size() == device) {
@@ -174,6 +186,15 @@ void VideoGrid::paintEvent(QPaintEvent* event)
                            : c.Record       ? CellLook::RecordTone::Waiting
                                             : CellLook::RecordTone::Stopped;
         look.Problem = drawn.Problem;
+        if (m_model.motionDetector()) {
+            look.Motion = m_model.motionText(window);
+            look.Picture = picture;
+            look.Masked = m_model.motionOf(window).Mask;
+            // Outlines belong to an event on a live picture: noise between events, or an old
+            // picture's last blocks, would only draw the eye to nothing.
+            if (!look.Motion.isEmpty() && !drawn.Stale)
+                look.Changed = c.Changed;
+        }
         look.Selected = window == m_model.settings().SelectedWindow;
         look.Stale = drawn.Stale;
         if (drawn.Stale)

@@ -32,6 +32,7 @@ class VideoGrid final : public QWidget {
     Q_PROPERTY(QVariantList playingWindows READ playingWindows)
     Q_PROPERTY(QVariantList liveWindows READ liveWindows)
     Q_PROPERTY(QVariantList recordingWindows READ recordingWindows)
+    Q_PROPERTY(QVariantList motionWindows READ motionWindows)
 
 public:
     VideoGrid();
@@ -50,6 +51,7 @@ public:
     void setSourceOfSelected(const QString& moniker);
     void setRecord(bool on) { m_model.setRecord(on); }
     bool recording() const { return m_model.recording(); }
+    // The MotionDetector property and the menu's "Motion detector" both come here.
     void setMotionDetector(bool on) { m_model.setMotionDetector(on); }
     std::string snapshotBytes(int window) const { return m_model.snapshotBytes(window); }
     void stopAll() { m_model.stopAll(); }
@@ -63,11 +65,17 @@ public:
     QVariantList liveWindows() const;
     // The windows writing a recording file now.
     QVariantList recordingWindows() const;
+    // The windows whose source is in a motion event now (none while the detector is off).
+    QVariantList motionWindows() const;
 
     // Opens the login box for the current server, unless it is open; it does not block the wall.
     void askLogin();
     // Opens the box that changes the server.
     void askServer();
+    // Opens the mask editor on the window's current frame (or raises the one open).
+    void editMask(int window);
+    // Opens "Motion events..." (or raises the one open); it follows the model while open.
+    void showMotionEvents();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -98,6 +106,10 @@ private:
     void checkTimes();
     void saveSnapshotAs(int window);
     void fillMenu(QMenu& menu, int window);
+    // The entries of the window's menu for its detector (sensitivity, mask), and the control's
+    // own (the detector on or off, the events list).
+    void addMotionEntries(QMenu& menu, int window);
+    void addDetectorEntries(QMenu& menu);
 
     WallModel m_model;
     std::array<Drawn, kWindowCount> m_drawn;
@@ -106,6 +118,8 @@ private:
     QTimer m_clock;
     QPointer<orvane::qt::LoginDialog> m_login;
     QPointer<QWidget> m_serverBox;
+    QPointer<QWidget> m_maskEditor;
+    QPointer<QWidget> m_eventsBox;
 };
 
 } // namespace livevideo

@@ -130,6 +130,7 @@ void VideoGrid::fillMenu(QMenu& menu, int window)
     QAction* snapshot = addNamed(menu, QStringLiteral("Snapshot..."), "SnapshotAction");
     snapshot->setEnabled(!m_model.cell(window).Bytes.empty());
     connect(snapshot, &QAction::triggered, this, [this, window] { saveSnapshotAs(window); });
+    addMotionEntries(menu, window);
     const bool maximised = m_model.grid().Maximised != 0;
     QAction* maximise = addNamed(menu, maximised ? QStringLiteral("Restore") : QStringLiteral("Maximise"),
                                  "MaximiseAction");
@@ -155,6 +156,7 @@ void VideoGrid::fillMenu(QMenu& menu, int window)
     next->setShortcut(Qt::Key_PageDown);
     connect(next, &QAction::triggered, this, [this] { m_model.turnPage(1); });
     menu.addSeparator();
+    addDetectorEntries(menu);
     connect(addNamed(menu, QStringLiteral("Log in to %1 ...").arg(m_model.serverText()), "LoginAction"),
             &QAction::triggered, this, [this] { askLogin(); });
     connect(addNamed(menu, QStringLiteral("Server..."), "ServerAction"), &QAction::triggered, this,

@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "orvane/com/ClassRegistry.h"
 #include "orvane/com/ErrorInfo.h"
@@ -173,6 +179,78 @@ TEST(Control, SettingsRoundTripWithoutCredentials)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().toLower().contains("password"));
+}
+
+// Opens the context menu of window `cell` (4 x 4 layout) and hands it to `act`; false when no
+// menu came.
+bool withCellMenu(QWidget* window, int cell, const std::function<void(QMenu&)>& act)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            seen = true;
+            act(*menu);
+            menu->close();
+        }
+    });
+    const int column = (cell - 1) % 4;
+    const int row = (cell - 1) / 4;
+    const QPoint at((2 * column + 1) * window->width() / 8, (2 * row + 1) * window->height() / 8);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, window->mapToGlobal(at));
+    QApplication::sendEvent(window, &click);
+    return seen;
+}
+
+// The sensitivity chosen in a cell's menu belongs to the source and survives a restart through
+// the settings file, shown in whichever window plays that source next; the menu's detector
+// switch is the property's.
+TEST(Control, MotionSettingsFromTheMenuSurviveARestart)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    const QString source = QStringLiteral("Камера 2;=[x]");
+    {
+        Control first;
+        QWidget* window = first.window();
+        window->resize(617, 493);
+        ASSERT_EQ(first->OpenWindow(number(2).get()), S_OK);
+        ASSERT_EQ(first->SetSource(text(source).get()), S_OK);
+        ASSERT_TRUE(withCellMenu(window, 2, [](QMenu& menu) {
+            menu.findChild<QAction*>(QStringLiteral("Sensitivity9"))->trigger();
+        }));
+        ASSERT_TRUE(withCellMenu(window, 2, [](QMenu& menu) {
+            menu.findChild<QAction*>(QStringLiteral("MotionDetectorAction"))->trigger();
+        }));
+        EXPECT_EQ(getBool(first, DISPID_MotionDetector), 1);
+        ASSERT_EQ(first->SaveSettings(text(path).get()), S_OK);
+    }
+    Control second;
+    ASSERT_EQ(second->LoadSettings(text(path).get()), S_OK);
+    EXPECT_EQ(getBool(second, DISPID_MotionDetector), 1);
+    QWidget* window = second.window();
+    window->resize(617, 493);
+    ASSERT_EQ(second->OpenWindow(number(7).get()), S_OK);
+    ASSERT_EQ(second->SetSource(text(source).get()), S_OK);
+    std::vector<int> checked;
+    bool detector = false;
+    ASSERT_TRUE(withCellMenu(window, 7, [&](QMenu& menu) {
+        for (int level = 1; level <= 10; ++level) {
+            if (menu.findChild<QAction*>(QStringLiteral("Sensitivity%1").arg(level))->isChecked())
+                checked.push_back(level);
+        }
+        detector = menu.findChild<QAction*>(QStringLiteral("MotionDetectorAction"))->isChecked();
+    }));
+    EXPECT_EQ(checked, std::vector<int>{9});
+    EXPECT_TRUE(detector);
+    ASSERT_EQ(second->SetSource(text(QStringLiteral("another")).get()), S_OK);
+    checked.clear();
+    ASSERT_TRUE(withCellMenu(window, 7, [&](QMenu& menu) {
+        for (int level = 1; level <= 10; ++level) {
+            if (menu.findChild<QAction*>(QStringLiteral("Sensitivity%1").arg(level))->isChecked())
+                checked.push_back(level);
+        }
+    }));
+    EXPECT_EQ(checked, std::vector<int>{5}) << "another source has the default";
 }
 
 TEST(Control, HandWrittenSettingsFileIsRead)

@@ -1,6 +1,7 @@
 // orvane-screens-host HOST PORT OUTDIR: LiveHost's window with the live-video control as a wall of
-// the server's sources, then one cell maximised, then the wall during an outage of a server of
-// its own (started here and stopped), and the wall recording every cell into a folder of its own.
+// the server's sources, then one cell maximised, then a cell in motion (the demo's motion camera),
+// then the wall during an outage of a server of its own (started here and stopped), and the wall
+// recording every cell into a folder of its own.
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -95,6 +96,25 @@ void hostWindow(const Target& target)
     QTest::qWait(1500);
     shoot(&form, target, "livehost-maximised");
     QTest::keyClick(grid, Qt::Key_Escape);
+
+    // The motion detector on, the selected cell on the demo's motion camera: shot as soon as the
+    // crossing object starts an event, so its blocks are outlined beside the amber "MOTION".
+    require(ax->SetSource(textOf(QStringLiteral("cam-motion")).get()) == S_OK, "motion camera");
+    on.boolVal = VARIANT_TRUE;
+    require(dispatch->Invoke(DISPID_MotionDetector, IID_IUnknown, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr,
+                             nullptr) == S_OK,
+            "MotionDetector");
+    // (The demo's other cameras move all the time: their cells are marked too, as they should be.)
+    const auto selectedMoves = [&] {
+        return grid->property("motionWindows").toList().contains(grid->property("selectedWindow"));
+    };
+    waitFor([&] { return !selectedMoves(); }, "no motion before the crossing");
+    waitFor(selectedMoves, "the motion camera's cell in motion");
+    shoot(&form, target, "livehost-motion");
+    on.boolVal = VARIANT_FALSE;
+    require(dispatch->Invoke(DISPID_MotionDetector, IID_IUnknown, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr,
+                             nullptr) == S_OK,
+            "MotionDetector off");
 
     // An outage: a server of our own, stopped while the wall plays it.
     orvane::sim::SimProcess own;
