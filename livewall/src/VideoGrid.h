@@ -75,7 +75,7 @@ public:
     // Opens the mask editor on the window's current frame (or raises the one open).
     void editMask(int window);
     // Opens "Motion events..." (or raises the one open); it follows the model while open.
-    void showMotionEvents();
+    Q_INVOKABLE void showMotionEvents();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,7 +1,8 @@
 // orvane-screens-host HOST PORT OUTDIR: LiveHost's window with the live-video control as a wall of
-// the server's sources, then one cell maximised, then a cell in motion (the demo's motion camera),
-// then the wall during an outage of a server of its own (started here and stopped), and the wall
-// recording every cell into a folder of its own.
+// the server's sources, then one cell maximised, then a cell in motion (the demo's motion camera)
+// and the motion events box, then the wall during an outage of a server of its own (started here
+// and stopped), and the wall recording every cell into a folder of its own.
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -111,6 +112,19 @@ void hostWindow(const Target& target)
     waitFor([&] { return !selectedMoves(); }, "no motion before the crossing");
     waitFor(selectedMoves, "the motion camera's cell in motion");
     shoot(&form, target, "livehost-motion");
+    // The events found meanwhile in the control's box, once the crossing's event has ended (the
+    // demo's other cameras go on moving), opened as the menu's "Motion events..." opens it (a popup
+    // menu is not reliably driven under a bare X server).
+    waitFor([&] { return !selectedMoves(); }, "the crossing's event ended");
+    require(QMetaObject::invokeMethod(grid, "showMotionEvents"), "Motion events...");
+    auto* eventsBox = grid->findChild<QDialog*>(QStringLiteral("MotionEventsDialog"));
+    require(eventsBox != nullptr, "the motion events box");
+    auto* table = eventsBox->findChild<QAbstractItemView*>(QStringLiteral("MotionEventsTable"));
+    require(table != nullptr && table->model() != nullptr, "the motion events table");
+    waitFor([&] { return table->model()->rowCount() >= 6; }, "motion events listed");
+    eventsBox->resize(720, 460);
+    shoot(eventsBox, target, "livehost-motion-events");
+    eventsBox->close();
     on.boolVal = VARIANT_FALSE;
     require(dispatch->Invoke(DISPID_MotionDetector, IID_IUnknown, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr,
                              nullptr) == S_OK,
