@@ -77,8 +77,14 @@ MotionFrame CellMotion::process(const QImage& picture, std::string_view jpeg,
         m_lastOverSteady = steady;
     }
     out.InEvent = r.phase == EventPhase::Started || r.phase == EventPhase::Continues;
-    if (r.phase == EventPhase::Started) {
+    if (r.phase == EventPhase::Started)
         m_startWall = wall;
+    if (out.InEvent) {
+        out.EventStart = m_startWall;
+        out.LastOver = m_lastOverWall;
+        out.EventPeak = r.event.peakScore;
+    }
+    if (r.phase == EventPhase::Started) {
         MotionNews news;
         news.Started = true;
         news.Start = wall;

@@ -35,6 +35,12 @@ struct MotionFrame {
     orvane::motion::BlockSet Changed;
     bool InEvent = false;
     std::optional<MotionNews> News;
+    // While InEvent, the open event as far as it has come: its start, its last frame over the
+    // threshold and its peak. A recording turned on during the event takes it up from these, and
+    // an event the wall ends itself (its window stopped) ends with them.
+    orvane::media::Clock::time_point EventStart{};
+    orvane::media::Clock::time_point LastOver{};
+    double EventPeak = 0;
 };
 
 // The motion side of one cell's worker: runs an orvane::motion::Detector on each decoded frame

@@ -35,11 +35,15 @@ bool CellRecorder::follow()
     refresh();
     if (m_writer && !m_target.On)
         end(orvane::media::EndReason::Stopped);
+    // A tail that runs out while no frame comes (the source failed) still ends its file.
+    else if (m_writer && m_target.OnlyMotion)
+        endTail(std::chrono::steady_clock::now());
     return m_status != before;
 }
 
 bool CellRecorder::take(std::string_view jpeg, orvane::media::Clock::time_point arrived,
-                        std::chrono::steady_clock::time_point now, const MotionNews* news)
+                        std::chrono::steady_clock::time_point now, const MotionNews* news,
+                        const orvane::media::RecordedEvent* ongoing)
 {
     const RecordStatus before = m_status;
     refresh();
@@ -58,7 +62,7 @@ bool CellRecorder::take(std::string_view jpeg, orvane::media::Clock::time_point 
     if (!m_target.On || !m_target.OnlyMotion)
         forgetMotion();
     if (m_target.On && m_target.OnlyMotion) {
-        takeMotion(jpeg, arrived, now, news);
+        takeMotion(jpeg, arrived, now, news, ongoing);
         return m_status != before;
     }
     if (!m_writer && m_target.On && m_version != m_failedVersion && !open(arrived, now))
@@ -69,16 +73,25 @@ bool CellRecorder::take(std::string_view jpeg, orvane::media::Clock::time_point 
     return m_status != before;
 }
 
-void CellRecorder::takeMotion(std::string_view jpeg, orvane::media::Clock::time_point arrived,
-                              std::chrono::steady_clock::time_point now, const MotionNews* news)
+void CellRecorder::endTail(std::chrono::steady_clock::time_point now)
 {
-    // The last event's tail ran out before this frame: its file ends, and this frame waits.
     if (!m_openEvent && m_tailUntil && now > *m_tailUntil) {
         m_tailUntil.reset();
         end(orvane::media::EndReason::Stopped);
     }
+}
+
+void CellRecorder::takeMotion(std::string_view jpeg, orvane::media::Clock::time_point arrived,
+                              std::chrono::steady_clock::time_point now, const MotionNews* news,
+                              const orvane::media::RecordedEvent* ongoing)
+{
+    // The last event's tail ran out before this frame: its file ends, and this frame waits.
+    endTail(now);
     const bool starts = news && news->Started;
-    if (!starts && !m_openEvent && !m_tailUntil) {
+    // An event under way that this recording has not heard begin (recording was turned on, or
+    // asked again after a failure, during it) is taken up from this frame.
+    const bool joins = !starts && ongoing && !m_openEvent;
+    if (!starts && !joins && !m_openEvent && !m_tailUntil) {
         m_lead.add(jpeg, arrived, now, m_target.Lead, m_target.LeadBytes);
         return;
     }
@@ -98,6 +111,10 @@ void CellRecorder::takeMotion(std::string_view jpeg, orvane::media::Clock::time_
     }
     if (starts) {
         m_openEvent = orvane::media::RecordedEvent{"motion", news->Start, std::nullopt, news->PeakScore};
+        m_tailUntil.reset();
+        m_writer->noteEvent(*m_openEvent);
+    } else if (joins) {
+        m_openEvent = orvane::media::RecordedEvent{"motion", ongoing->start, std::nullopt, ongoing->peakScore};
         m_tailUntil.reset();
         m_writer->noteEvent(*m_openEvent);
     }

@@ -35,10 +35,12 @@ public:
 
     bool wanted() const { return m_order->wanted(); }
     // Records one frame as received (the writer keeps only JPEG pictures), taken on arrival at
-    // `arrived`, with the news the detector made of it, if any. True when the status changed.
-    // Throws nothing.
+    // `arrived`, with the news the detector made of it, if any, and the detector's open event when
+    // the frame is in one (a recording turned on during an event takes it up). True when the
+    // status changed. Throws nothing.
     bool take(std::string_view jpeg, orvane::media::Clock::time_point arrived,
-              std::chrono::steady_clock::time_point now, const MotionNews* news = nullptr);
+              std::chrono::steady_clock::time_point now, const MotionNews* news = nullptr,
+              const orvane::media::RecordedEvent* ongoing = nullptr);
     // An event's end that came with no frame (the detector turned off, the source stopping).
     void note(const MotionNews& news);
     // Follows a target turned off without a frame to record (a cell whose source stopped
@@ -51,7 +53,10 @@ public:
 private:
     void refresh();
     void takeMotion(std::string_view jpeg, orvane::media::Clock::time_point arrived,
-                    std::chrono::steady_clock::time_point now, const MotionNews* news);
+                    std::chrono::steady_clock::time_point now, const MotionNews* news,
+                    const orvane::media::RecordedEvent* ongoing);
+    // Ends the file of an event whose tail ran out by `now`.
+    void endTail(std::chrono::steady_clock::time_point now);
     // Writes one frame into the open file; false (the file ended, with the reason) when it failed.
     bool write(std::string_view jpeg, orvane::media::Clock::time_point arrived);
     void forgetMotion();

@@ -63,9 +63,10 @@ bool isOwnKey(const QString& section, const QString& key)
         return kServerKeys.contains(key);
     if (section == QLatin1String("Windows"))
         return kWindowsKeys.contains(key);
-    // Every key of [Motion] is a source's moniker, escaped.
+    // Every key of [Motion] is a source's moniker, escaped (a camera may be called "password");
+    // a comment someone wrote there is theirs.
     if (section == QLatin1String("Motion"))
-        return true;
+        return !key.startsWith(u';') && !key.startsWith(u'#');
     if (section == QLatin1String("Sources") && key.startsWith(QLatin1String("Window"))) {
         bool ok = false;
         const int window = key.mid(6).toInt(&ok);
@@ -400,9 +401,10 @@ ControlSettings readSettingsFile(const QString& path)
         const QString key = it.key().mid(7);
         const QString moniker = monikerOfMotionKey(key);
         const auto motion = parseMotionValue(it.value());
+        // A password someone put into this section by hand is not repeated in the error.
         if (!motion)
-            fail(QStringLiteral("Bad value '%1' of Motion/%2 in %3: it must be a sensitivity 1..10, a comma and %4 hexadecimal digits")
-                     .arg(it.value().left(60), key.left(80), path)
+            fail(QStringLiteral("Bad value %1of Motion/%2 in %3: it must be a sensitivity 1..10, a comma and %4 hexadecimal digits")
+                     .arg(isCredential(key) ? QString() : QStringLiteral("'%1' ").arg(it.value().left(60)), key.left(80), path)
                      .arg(orvane::motion::kBlocks / 4));
         if (moniker.isEmpty() || moniker.size() > kMaxSourceLength)
             fail(QStringLiteral("Bad source '%1' in [Motion] of %2").arg(key.left(80), path));

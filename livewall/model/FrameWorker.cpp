@@ -127,6 +127,8 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
         s.MotionChanged = true;
         s.InEvent = seen.InEvent;
         s.MotionScore = seen.Score;
+        s.EventPeak = seen.EventPeak;
+        s.LastOver = seen.LastOver;
         s.Changed = seen.Changed;
         if (seen.News)
             s.News.push_back(*seen.News);
@@ -145,6 +147,14 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
         if (recorder.follow())
             postRecord();
         followMotion();
+        // A cell going out of sight unrecorded watches nothing more: its event ends here rather
+        // than standing open until the cell is shown again.
+        if (!shown->load() && !record->wanted()) {
+            if (auto end = detector.finish()) {
+                recorder.note(*end);
+                post([&](FrameSlot& s) { fillMotion(s, MotionFrame{0, {}, false, std::move(end)}); });
+            }
+        }
         // A cell out of sight costs nothing unless it records: no request until it is shown again.
         control.waitUntil([this] { return shown->load() || record->wanted(); });
         if (control.stopRequested())
@@ -186,7 +196,9 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
                 seen = detector.process(frame, response.Body, arrivedSteady, arrived);
             // Recorded as received: the file keeps what the server sent, a frame that does not
             // decode included.
-            const bool recordChanged = recorder.take(response.Body, arrived, arrivedSteady, seen.News ? &*seen.News : nullptr);
+            const orvane::media::RecordedEvent ongoing{"motion", seen.EventStart, std::nullopt, seen.EventPeak};
+            const bool recordChanged = recorder.take(response.Body, arrived, arrivedSteady, seen.News ? &*seen.News : nullptr,
+                                                     seen.InEvent ? &ongoing : nullptr);
             if (!damage.empty()) {
                 if (recordChanged)
                     postRecord();

@@ -44,6 +44,8 @@ struct FrameSlot {
     bool MotionChanged = false;
     bool InEvent = false;
     double MotionScore = 0;
+    double EventPeak = 0;                            // while InEvent: the open event's peak so far
+    std::chrono::system_clock::time_point LastOver{}; // and its last frame over the threshold
     orvane::motion::BlockSet Changed;
     std::vector<MotionNews> News;
     bool Pending = false;

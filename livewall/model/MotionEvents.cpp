@@ -12,9 +12,13 @@ std::uint64_t MotionEventList::add(MotionEventEntry entry)
         m_frameBytes += entry.Frame->size();
     m_entries.push_back(std::move(entry));
     while (m_entries.size() > kMaxEvents) {
-        if (m_entries.front().Frame)
-            m_frameBytes -= m_entries.front().Frame->size();
-        m_entries.pop_front();
+        // The oldest ended event goes: one still open is kept until its end is written down.
+        auto oldest = std::find_if(m_entries.begin(), m_entries.end(), [](const MotionEventEntry& e) { return !e.open(); });
+        if (oldest == m_entries.end())
+            oldest = m_entries.begin();
+        if (oldest->Frame)
+            m_frameBytes -= oldest->Frame->size();
+        m_entries.erase(oldest);
     }
     // The oldest frames go first; their thumbnails stay.
     for (auto it = m_entries.begin(); m_frameBytes > kMaxFrameBytes && it != m_entries.end(); ++it) {

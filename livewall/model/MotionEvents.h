@@ -36,7 +36,8 @@ public:
     static constexpr std::size_t kMaxEvents = 1000;
     static constexpr std::size_t kMaxFrameBytes = std::size_t{64} << 20;
 
-    // Adds an event (its Id is set here) and returns the Id; the oldest goes beyond kMaxEvents.
+    // Adds an event (its Id is set here) and returns the Id; beyond kMaxEvents the oldest ended
+    // one goes (one still open stays until its end is known).
     std::uint64_t add(MotionEventEntry entry);
     // Ends the event with that Id; nothing when it has left the list. Returns the entry ended.
     const MotionEventEntry* end(std::uint64_t id, const QDateTime& end, double peakScore);

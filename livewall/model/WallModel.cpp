@@ -219,6 +219,8 @@ void WallModel::takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot)
     bool failed = false;
     std::optional<RecordStatus> record;
     std::optional<bool> inEvent;
+    double eventPeak = 0;
+    std::chrono::system_clock::time_point lastOver{};
     std::vector<MotionNews> news;
     {
         std::lock_guard lock(slot->Mutex);
@@ -246,6 +248,8 @@ void WallModel::takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot)
             // A verdict written before the worker heard the detector was turned off says nothing of now.
             if (m_settings.MotionDetector) {
                 inEvent = slot->InEvent;
+                eventPeak = slot->EventPeak;
+                lastOver = slot->LastOver;
                 c.MotionScore = slot->MotionScore;
                 c.Changed = slot->Changed;
             }
@@ -267,6 +271,11 @@ void WallModel::takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot)
         takeMotionNews(window, n);
     if (inEvent)
         c.Motion = *inEvent;
+    if (inEvent && *inEvent && m_openEvents[index(window)]) {
+        m_openPeaks[index(window)] = eventPeak;
+        m_openLastOver[index(window)] = QDateTime::fromMSecsSinceEpoch(
+            std::chrono::duration_cast<std::chrono::milliseconds>(lastOver.time_since_epoch()).count(), Qt::UTC);
+    }
     if (failed)
         clearMotion(window); // nothing in sight moves while the cell shows a failure
     if (!news.empty())

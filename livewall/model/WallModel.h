@@ -282,8 +282,11 @@ private:
     bool m_outage = false;
     QHash<QString, LoginRecord> m_logins;
     MotionEventList m_motionEvents;
-    // The open event of each window in m_motionEvents (0: none).
+    // The open event of each window in m_motionEvents (0: none), with its peak and its last frame
+    // over the threshold as far as the worker has told: an event the model ends itself ends there.
     std::array<std::uint64_t, kWindowCount> m_openEvents{};
+    std::array<double, kWindowCount> m_openPeaks{};
+    std::array<QDateTime, kWindowCount> m_openLastOver{};
     std::uint64_t m_motionTurn = 0; // counts the times the detector was turned on
     QString m_motionLogProblem;
 };

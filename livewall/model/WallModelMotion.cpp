@@ -112,6 +112,8 @@ void WallModel::takeMotionNews(int window, const MotionNews& news)
         entry.Thumbnail = news.Thumbnail;
         entry.Frame = news.Frame;
         open = m_motionEvents.add(std::move(entry));
+        m_openPeaks[index(window)] = news.PeakScore;
+        m_openLastOver[index(window)] = utcOf(news.End);
         return;
     }
     // An end the model made itself already (the detector off, the worker let go) is not told twice.
@@ -126,11 +128,12 @@ void WallModel::endMotion(int window)
 {
     std::uint64_t& open = m_openEvents[index(window)];
     if (open) {
-        const Cell& c = cell(window);
-        const QDateTime end = c.FrameTime.isValid() ? c.FrameTime : QDateTime::currentDateTimeUtc();
+        // It ends at its last frame over the threshold that the worker told of, with the peak
+        // so far: the same end and peak the recording's description gets.
         if (const MotionEventEntry* entry = m_motionEvents.find(open)) {
-            const double peak = entry->PeakScore;
-            if (const MotionEventEntry* ended = m_motionEvents.end(open, std::max(end, entry->Start), peak))
+            const QDateTime lastOver = m_openLastOver[index(window)];
+            const QDateTime end = lastOver.isValid() ? std::max(lastOver, entry->Start) : entry->Start;
+            if (const MotionEventEntry* ended = m_motionEvents.end(open, end, m_openPeaks[index(window)]))
                 logMotionEvent(*ended);
         }
         open = 0;

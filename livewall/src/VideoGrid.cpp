@@ -43,6 +43,10 @@ VideoGrid::VideoGrid()
 
 VideoGrid::~VideoGrid()
 {
+    // The boxes read the model's lists: they go before the model does (QWidget would free its
+    // children only after the members).
+    delete m_eventsBox;
+    delete m_maskEditor;
     m_model.stopAll();
 }
 

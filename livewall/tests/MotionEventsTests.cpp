@@ -106,6 +106,22 @@ TEST(MotionEventList, KeepsTheNewestThousandAndEndsOnlyWhatItHolds)
     EXPECT_DOUBLE_EQ(list.end(701, kT0, 0.75)->PeakScore, 0.75);
 }
 
+// A long event still open when a thousand others came and went stays listed, so that its end
+// can still be written down; the oldest ended ones make the room.
+TEST(MotionEventList, AnOpenEventOutlastsTheEndedOnes)
+{
+    MotionEventList list;
+    const std::uint64_t longOne = list.add(event(0));
+    for (int i = 1; i <= 1500; ++i)
+        list.add(event(i, 2.0));
+    ASSERT_EQ(list.entries().size(), MotionEventList::kMaxEvents);
+    EXPECT_EQ(list.entries().front().Id, longOne);
+    EXPECT_EQ(list.entries()[1].Id, 503u); // the 999 newest beside it
+    ASSERT_NE(list.end(longOne, kT0.addSecs(2000), 0.9), nullptr);
+    list.add(event(1501, 2.0));
+    EXPECT_EQ(list.find(longOne), nullptr) << "once ended it is the oldest, and goes first";
+}
+
 TEST(MotionEventList, MemoryBoundDropsTheOldestFramesFirstAndKeepsThumbnails)
 {
     MotionEventList list;
@@ -177,7 +193,7 @@ TEST(MotionEventsModel, FollowsTheListWithoutResetting)
     QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
     QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
     list.end(5, kT0.addSecs(10), 0.9);
-    list.add(event(20));
+    list.add(event(20, 2.0));
     list.add(event(21, 3.0));
     rows.sync();
     ASSERT_EQ(rows.rowCount(), 7);

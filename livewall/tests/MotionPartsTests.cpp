@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "CellMotion.h"
 #include "CellRecorder.h"
@@ -132,6 +133,27 @@ TEST(MotionSettings, BadValuesAreRefusedByName)
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
         }
+    }
+}
+
+// A comment someone wrote into [Motion] is kept as theirs; a password put there by hand is
+// refused without being repeated in the error.
+TEST(MotionSettings, CommentsKeptAndAPasswordNeverShown)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wall.ini"));
+    writeText(path, "[Motion]\n; cam = the yard, set by hand\ncam=7,000000000000000000000000000000000001\n");
+    const ControlSettings read = readSettingsFile(path);
+    EXPECT_EQ(read.Motion.at(QStringLiteral("cam")).Sensitivity, 7);
+    writeSettingsFile(read, path);
+    EXPECT_TRUE(contentsOf(path).contains("; cam = the yard, set by hand\n")) << contentsOf(path).toStdString();
+    writeText(path, "[Motion]\nPassword=s3cret-Value\n");
+    try {
+        readSettingsFile(path);
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).find("s3cret"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Motion/Password"), std::string::npos) << e.what();
     }
 }
 
@@ -450,6 +472,35 @@ TEST_F(MotionRecorder, OneFilePerRunOfEventsWithLeadAndTail)
                   d2.value(QStringLiteral("events")).toArray()[0].toObject().value(QStringLiteral("start")))),
               9600 - 8440);
     EXPECT_TRUE(d2.value(QStringLiteral("events")).toArray()[0].toObject().value(QStringLiteral("end")).isNull());
+}
+
+// Recording turned on while an event is under way takes the event up from the next frame (it
+// does not wait for the next event); a tail that runs out while no frame comes (the source
+// failed) still ends the file, closed, hashed and described.
+TEST_F(MotionRecorder, EventUnderWayIsTakenUpAndATailEndsWithoutFrames)
+{
+    const orvane::media::RecordedEvent ongoing{"motion", wall(-3000), std::nullopt, 0.25};
+    for (int ms = 0; ms < 400; ms += 40)
+        recorder.take(jpeg, wall(ms), steady(ms), nullptr, &ongoing);
+    ASSERT_TRUE(recorder.status().Writing);
+    const fs::path clip = recorder.status().File;
+    // Its end, then no frame at all: the worker's loop follows the order meanwhile.
+    recorder.note(ended(-3000, 360));
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (recorder.status().Writing && std::chrono::steady_clock::now() < deadline) {
+        recorder.follow();
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_FALSE(recorder.status().Writing) << "the tail never ended the file";
+    const QJsonObject d = descriptionOf(clip);
+    ASSERT_FALSE(d.isEmpty());
+    const QJsonArray events = d.value(QStringLiteral("events")).toArray();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(timeOf(events[0].toObject().value(QStringLiteral("start"))).msecsTo(
+                  timeOf(events[0].toObject().value(QStringLiteral("end")))),
+              3360);
+    EXPECT_EQ(checks::videoPacketCount(clip), 10);
+    EXPECT_TRUE(checks::sha256sumAccepts(clip));
 }
 
 // An end with no frame (the detector turned off) ends the event in the file; turning the

@@ -159,6 +159,43 @@ TEST_F(Motion, EachCrossingOneEventLightsAndMaskedPathNone)
     EXPECT_EQ(model.cell(1).MotionScore, 0);
 }
 
+// An event the wall ends itself ends where the detector last saw motion, with the peak so far:
+// a window put out of sight (unrecorded, so its worker stops fetching) ends its event at once,
+// and so does a window stopped; both reach the CSV.
+TEST_F(Motion, EventsOfWindowsHiddenOrStoppedEndWhereMotionWasLastSeen)
+{
+    model.applySettings(settings({QStringLiteral("cam-open"), QStringLiteral("cam-masked")}));
+    const auto openFor = [&](std::size_t count, int ms) {
+        return QTest::qWaitFor([&] {
+            const auto events = eventsOf(1);
+            return events.size() == count && events.back()->open()
+                   && events.back()->Start.msecsTo(QDateTime::currentDateTimeUtc()) >= ms;
+        }, kBoundMs);
+    };
+    ASSERT_TRUE(openFor(1, 400));
+    model.setMaximised(2);
+    ASSERT_FALSE(model.grid().isVisible(1));
+    // Well before the detector's own end (the crossing lasts 1.2 s, then 2 s of quiet).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !eventsOf(1).front()->open(); }, 1500));
+    EXPECT_GT(eventsOf(1).front()->End, eventsOf(1).front()->Start);
+    EXPECT_FALSE(model.cell(1).Motion);
+
+    model.setMaximised(0);
+    ASSERT_TRUE(openFor(2, 400));
+    const double startPeak = eventsOf(1).back()->PeakScore;
+    model.closeWindow(1);
+    const MotionEventEntry& stopped = *eventsOf(1).back();
+    ASSERT_FALSE(stopped.open());
+    EXPECT_GT(stopped.End, stopped.Start);
+    EXPECT_GE(stopped.PeakScore, startPeak);
+
+    QFile csv(model.motionLogPath());
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << model.motionLogProblem().toStdString();
+    const QString text = QString::fromUtf8(csv.readAll());
+    for (const MotionEventEntry* e : eventsOf(1))
+        EXPECT_TRUE(text.contains(motionLogLine(*e))) << text.toStdString();
+}
+
 // With Record on, a file for the crossing alone: it starts at least the lead before the event
 // and ends after it (ffprobe's timestamps against the file's description), which lists it;
 // the lights change before it makes no file. The cell is out of sight (one cell shown, another
