@@ -40,6 +40,9 @@ public:
     {
         (void)m_published.load(std::memory_order_acquire);
         m_f();
+        // The poster's thread frees the call when the call ran before its posting returned (Qt
+        // drops the last reference there): what the call read is released to that destruction.
+        m_published.store(true, std::memory_order_release);
     }
 
 private:
