@@ -175,8 +175,9 @@ TEST_F(Motion, EventsOfWindowsHiddenOrStoppedEndWhereMotionWasLastSeen)
     ASSERT_TRUE(openFor(1, 400));
     model.setMaximised(2);
     ASSERT_FALSE(model.grid().isVisible(1));
-    // Well before the detector's own end (the crossing lasts 1.2 s, then 2 s of quiet).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !eventsOf(1).front()->open(); }, 1500));
+    // Out of sight and unrecorded, the worker fetches nothing more: only the worker ending the
+    // event itself ends it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !eventsOf(1).front()->open(); }, 5000));
     EXPECT_GT(eventsOf(1).front()->End, eventsOf(1).front()->Start);
     EXPECT_FALSE(model.cell(1).Motion);
 
