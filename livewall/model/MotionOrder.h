@@ -1,10 +1,9 @@
 #pragma once
-#include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include "orvane/motion/BlockGrid.h"
 #include "orvane/motion/Sensitivity.h"
+#include "TargetOrder.h"
 
 namespace livevideo {
 
@@ -21,21 +20,8 @@ struct MotionTarget {
     friend bool operator==(const MotionTarget&, const MotionTarget&) = default;
 };
 
-// The hand-over of a MotionTarget from the UI thread to a worker, as RecordOrder is for
-// recording: set() on the UI thread, the rest on the worker's. The worker copies the target only
-// when the version moved, so a running detector takes new settings without a restart.
-class MotionOrder final {
-public:
-    void set(const MotionTarget& target);
-    bool wanted() const { return m_on.load(); }
-    std::uint64_t version() const { return m_version.load(); }
-    MotionTarget get() const;
-
-private:
-    mutable std::mutex m_mutex;
-    MotionTarget m_target; // under m_mutex
-    std::atomic<bool> m_on{false};
-    std::atomic<std::uint64_t> m_version{0};
-};
+// The hand-over of a MotionTarget from the UI thread to a worker: a running detector takes new
+// settings without a restart.
+using MotionOrder = TargetOrder<MotionTarget>;
 
 } // namespace livevideo

@@ -1,11 +1,11 @@
 #pragma once
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <string>
+
+#include "TargetOrder.h"
 
 namespace livevideo {
 
@@ -32,22 +32,8 @@ struct RecordTarget {
     friend bool operator==(const RecordTarget&, const RecordTarget&) = default;
 };
 
-// The hand-over of a RecordTarget from the UI thread to a worker: set() on the UI thread, the rest
-// on the worker's. A version counter lets the worker copy the target only when it changed.
-class RecordOrder final {
-public:
-    void set(const RecordTarget& target);
-    // Whether recording is asked for: a hidden cell that records keeps fetching.
-    bool wanted() const { return m_on.load(); }
-    std::uint64_t version() const { return m_version.load(); }
-    RecordTarget get() const;
-
-private:
-    mutable std::mutex m_mutex;
-    RecordTarget m_target; // under m_mutex
-    std::atomic<bool> m_on{false};
-    std::atomic<std::uint64_t> m_version{0};
-};
+// The hand-over of a RecordTarget from the UI thread to a worker.
+using RecordOrder = TargetOrder<RecordTarget>;
 
 // What a cell's recording does, as its strip shows it.
 struct RecordStatus {
