@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "TestFiles.h"
 #include "CellMotion.h"
 #include "CellRecorder.h"
 #include "ControlSettings.h"
@@ -36,25 +37,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using namespace livevideo::testing_files;
+
 orvane::motion::BlockSet blocks(std::initializer_list<int> set)
 {
     orvane::motion::BlockSet b;
     for (int i : set)
         b.set(static_cast<std::size_t>(i));
     return b;
-}
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeText(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 // Monikers that an INI key cannot hold as they are all come back from the file whole.
@@ -364,17 +354,6 @@ TEST(CellMotionOnFrames, StartsKeepsThroughNewSettingsEndsOnANewTurn)
     EXPECT_FALSE(motion.follow()); // nothing was open on the fresh detector
     EXPECT_FALSE(motion.on());
     EXPECT_FALSE(motion.process(roomFrame(n + 1, 10), "jpeg", steady + 40ms, wall + 40ms).InEvent);
-}
-
-QJsonObject descriptionOf(const fs::path& file)
-{
-    QFile f(QString::fromStdString(file.string() + ".json"));
-    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
-}
-
-QDateTime timeOf(const QJsonValue& v)
-{
-    return QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
 }
 
 // With the detector on, the recorder writes a file per run of events: the lead-in before the

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "TestFiles.h"
 #include "MotionLog.h"
 #include "WallModel.h"
 #include "orvane/media/testing/MediaChecks.h"
@@ -26,33 +27,14 @@ namespace checks = orvane::media::testing;
 
 namespace {
 
+using namespace livevideo::testing_files;
+
 // The scenario of cam-open and cam-masked (see motion-site.xml), in ms of the sim's clock: the
 // object enters at these times and takes 1.2 s to cross; the lights switch at 5.2 s and 9.7 s.
 constexpr std::int64_t kCrossingsMs[] = {3000, 7500, 12000};
 constexpr std::int64_t kClipCrossingMs = 7500; // cam-clip's one crossing (lights at 4 s)
 // The last event ends 2 s after the object leaves, 15.2 s into the scenario.
 constexpr int kBoundMs = 40000;
-
-QStringList recordingsIn(const QString& folder)
-{
-    QStringList found;
-    QDirIterator it(folder, {QStringLiteral("*.mkv")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << it.next();
-    found.sort();
-    return found;
-}
-
-QJsonObject descriptionOf(const QString& recording)
-{
-    QFile file(recording + QStringLiteral(".json"));
-    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-}
-
-QDateTime timeOf(const QJsonValue& v)
-{
-    return QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-}
 
 class Motion : public testing::Test {
 protected:

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 
+#include "TestFiles.h"
 #include "WallModel.h"
 #include "orvane/files/FileName.h"
 #include "orvane/media/testing/MediaChecks.h"
@@ -26,30 +27,13 @@ namespace checks = orvane::media::testing;
 
 namespace {
 
+using namespace livevideo::testing_files;
+
 constexpr int kBoundMs = 20000;
 
 std::filesystem::path pathOf(const QString& file)
 {
     return std::filesystem::path(QFile::encodeName(file).toStdString());
-}
-
-// The recordings under a folder (the .mkv files), by name.
-QStringList recordingsIn(const QString& folder)
-{
-    QStringList found;
-    QDirIterator it(folder, {QStringLiteral("*.mkv")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << it.next();
-    found.sort();
-    return found;
-}
-
-QJsonObject descriptionOf(const QString& recording)
-{
-    QFile file(recording + QStringLiteral(".json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 bool closed(const QString& recording)

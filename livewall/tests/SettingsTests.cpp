@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "TestFiles.h"
 #include "ControlSettings.h"
 #include "orvane/com/ClassRegistry.h"
 #include "orvane/com/ErrorInfo.h"
@@ -29,21 +30,10 @@ using namespace livevideo::testing;
 
 namespace {
 
+using namespace livevideo::testing_files;
+
 const QString kData = QStringLiteral(LIVEVIDEO_TEST_DATA);
 const char kSaveLoopArgument[] = "--save-settings-in-a-loop";
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeText(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 TEST(SettingsFile, LayoutTextsAndNumbers)
 {
