@@ -271,11 +271,8 @@ void WallModel::takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot)
         takeMotionNews(window, n);
     if (inEvent)
         c.Motion = *inEvent;
-    if (inEvent && *inEvent && m_openEvents[index(window)]) {
-        m_openPeaks[index(window)] = eventPeak;
-        m_openLastOver[index(window)] = QDateTime::fromMSecsSinceEpoch(
-            std::chrono::duration_cast<std::chrono::milliseconds>(lastOver.time_since_epoch()).count(), Qt::UTC);
-    }
+    if (inEvent && *inEvent)
+        followOpenEvent(window, eventPeak, lastOver);
     if (failed)
         clearMotion(window); // nothing in sight moves while the cell shows a failure
     if (!news.empty())

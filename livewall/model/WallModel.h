@@ -238,6 +238,8 @@ private:
     void updateMotionTarget(int window);
     void updateMotionTargets();
     void takeMotionNews(int window, const MotionNews& news);
+    // The window's open event as its newest frame left it (still over the threshold or not).
+    void followOpenEvent(int window, double peak, std::chrono::system_clock::time_point lastOver);
     // The window's worker goes, or its detector stops: an open event ends at the last frame the
     // cell showed, and the cell shows no motion.
     void endMotion(int window);
@@ -282,11 +284,14 @@ private:
     bool m_outage = false;
     QHash<QString, LoginRecord> m_logins;
     MotionEventList m_motionEvents;
-    // The open event of each window in m_motionEvents (0: none), with its peak and its last frame
-    // over the threshold as far as the worker has told: an event the model ends itself ends there.
-    std::array<std::uint64_t, kWindowCount> m_openEvents{};
-    std::array<double, kWindowCount> m_openPeaks{};
-    std::array<QDateTime, kWindowCount> m_openLastOver{};
+    // The open event of each window in m_motionEvents, with its peak and its last frame over the
+    // threshold as far as the worker has told: an event the model ends itself ends there.
+    struct OpenEvent {
+        std::uint64_t Id = 0; // 0: none
+        double Peak = 0;
+        QDateTime LastOver;
+    };
+    std::array<OpenEvent, kWindowCount> m_openEvents{};
     std::uint64_t m_motionTurn = 0; // counts the times the detector was turned on
     QString m_motionLogProblem;
 };

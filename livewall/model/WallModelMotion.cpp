@@ -93,7 +93,8 @@ void WallModel::updateMotionTargets()
 
 void WallModel::takeMotionNews(int window, const MotionNews& news)
 {
-    std::uint64_t& open = m_openEvents[index(window)];
+    OpenEvent& event = m_openEvents[index(window)];
+    std::uint64_t& open = event.Id;
     if (news.Started) {
         // A start the model has not seen the end of before: the earlier one ends where this begins.
         if (open) {
@@ -111,9 +112,7 @@ void WallModel::takeMotionNews(int window, const MotionNews& news)
         entry.PeakScore = news.PeakScore;
         entry.Thumbnail = news.Thumbnail;
         entry.Frame = news.Frame;
-        open = m_motionEvents.add(std::move(entry));
-        m_openPeaks[index(window)] = news.PeakScore;
-        m_openLastOver[index(window)] = utcOf(news.End);
+        event = {m_motionEvents.add(std::move(entry)), news.PeakScore, utcOf(news.End)};
         return;
     }
     // An end the model made itself already (the detector off, the worker let go) is not told twice.
@@ -124,19 +123,27 @@ void WallModel::takeMotionNews(int window, const MotionNews& news)
     open = 0;
 }
 
+void WallModel::followOpenEvent(int window, double peak, std::chrono::system_clock::time_point lastOver)
+{
+    OpenEvent& event = m_openEvents[index(window)];
+    if (event.Id) {
+        event.Peak = peak;
+        event.LastOver = utcOf(lastOver);
+    }
+}
+
 void WallModel::endMotion(int window)
 {
-    std::uint64_t& open = m_openEvents[index(window)];
-    if (open) {
+    OpenEvent& event = m_openEvents[index(window)];
+    if (event.Id) {
         // It ends at its last frame over the threshold that the worker told of, with the peak
         // so far: the same end and peak the recording's description gets.
-        if (const MotionEventEntry* entry = m_motionEvents.find(open)) {
-            const QDateTime lastOver = m_openLastOver[index(window)];
-            const QDateTime end = lastOver.isValid() ? std::max(lastOver, entry->Start) : entry->Start;
-            if (const MotionEventEntry* ended = m_motionEvents.end(open, end, m_openPeaks[index(window)]))
+        if (const MotionEventEntry* entry = m_motionEvents.find(event.Id)) {
+            const QDateTime end = event.LastOver.isValid() ? std::max(event.LastOver, entry->Start) : entry->Start;
+            if (const MotionEventEntry* ended = m_motionEvents.end(event.Id, end, event.Peak))
                 logMotionEvent(*ended);
         }
-        open = 0;
+        event = {};
         emit motionEventsChanged();
     }
     clearMotion(window);
