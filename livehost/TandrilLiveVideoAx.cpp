@@ -96,15 +96,7 @@ bool TTandrilLiveVideoAx::getBoolProperty(DISPID id)
 void TTandrilLiveVideoAx::setBoolProperty(DISPID id, bool on)
 {
     ILiveVideoAx& control = DefaultInterface();
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_BOOL;
-    value.boolVal = on ? VARIANT_TRUE : VARIANT_FALSE;
-    DISPID named = DISPID_PROPERTYPUT;
-    DISPPARAMS params{&value, &named, 1, 1};
-    checkCall(control.Invoke(id, IID_IUnknown, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr,
-                             nullptr),
-              &control, IID_ILiveVideoAx);
+    checkCall(putBoolProperty(control, id, on), &control, IID_ILiveVideoAx);
 }
 
 bool TTandrilLiveVideoAx::Record() { return getBoolProperty(DISPID_Record); }

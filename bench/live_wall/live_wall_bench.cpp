@@ -97,15 +97,7 @@ public:
     }
     void setMotionDetector(bool on)
     {
-        VARIANT value;
-        VariantInit(&value);
-        value.vt = VT_BOOL;
-        value.boolVal = on ? VARIANT_TRUE : VARIANT_FALSE;
-        DISPID named = DISPID_PROPERTYPUT;
-        DISPPARAMS put{&value, &named, 1, 1};
-        checkCall(m_video->Invoke(DISPID_MotionDetector, IID_IUnknown, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr,
-                                  nullptr),
-                  m_video.get(), IID_ILiveVideoAx);
+        checkCall(putBoolProperty(*m_video.get(), DISPID_MotionDetector, on), m_video.get(), IID_ILiveVideoAx);
     }
     bool motionDetector() const
     {

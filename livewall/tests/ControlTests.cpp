@@ -121,13 +121,7 @@ TEST(Control, PersistedStateSetsTheStartingSize)
 // Helpers for the two boolean properties through IDispatch, as a host's script reaches them.
 HRESULT putBool(Control& control, DISPID id, bool on)
 {
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_BOOL;
-    value.boolVal = on ? VARIANT_TRUE : VARIANT_FALSE;
-    DISPID named = DISPID_PROPERTYPUT;
-    DISPPARAMS put{&value, &named, 1, 1};
-    return control->Invoke(id, IID_IUnknown, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr);
+    return putBoolProperty(*control.operator->(), id, on);
 }
 
 // VT_BOOL's true, false, or -1 when the get fails or gives another type.

@@ -77,19 +77,10 @@ void hostWindow(const Target& target)
     ComPtr<IDispatch> dispatch;
     ax->QueryInterface(IID_IDispatch, dispatch.receive());
     require(static_cast<bool>(dispatch), "the control's IDispatch");
-    VARIANT on;
-    VariantInit(&on);
-    on.vt = VT_BOOL;
-    on.boolVal = VARIANT_TRUE;
-    DISPID named = DISPID_PROPERTYPUT;
-    DISPPARAMS put{&on, &named, 1, 1};
-    require(dispatch->Invoke(DISPID_Record, IID_IUnknown, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr) == S_OK,
-            "Record");
+    require(putBoolProperty(*dispatch.get(), DISPID_Record, true) == S_OK, "Record");
     QTest::qWait(4000);
     shoot(&form, target, "livehost-recording");
-    on.boolVal = VARIANT_FALSE;
-    require(dispatch->Invoke(DISPID_Record, IID_IUnknown, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr) == S_OK,
-            "Record off");
+    require(putBoolProperty(*dispatch.get(), DISPID_Record, false) == S_OK, "Record off");
 
     combo->setCurrentIndex(2);
     QTest::mouseClick(open, Qt::LeftButton);
@@ -101,10 +92,7 @@ void hostWindow(const Target& target)
     // The motion detector on, the selected cell on the demo's motion camera: shot as soon as the
     // crossing object starts an event, so its blocks are outlined beside the amber "MOTION".
     require(ax->SetSource(textOf(QStringLiteral("cam-motion")).get()) == S_OK, "motion camera");
-    on.boolVal = VARIANT_TRUE;
-    require(dispatch->Invoke(DISPID_MotionDetector, IID_IUnknown, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr,
-                             nullptr) == S_OK,
-            "MotionDetector");
+    require(putBoolProperty(*dispatch.get(), DISPID_MotionDetector, true) == S_OK, "MotionDetector");
     // (The demo's other cameras move all the time: their cells are marked too, as they should be.)
     const auto selectedMoves = [&] {
         return grid->property("motionWindows").toList().contains(grid->property("selectedWindow"));
@@ -125,10 +113,7 @@ void hostWindow(const Target& target)
     eventsBox->resize(720, 460);
     shoot(eventsBox, target, "livehost-motion-events");
     eventsBox->close();
-    on.boolVal = VARIANT_FALSE;
-    require(dispatch->Invoke(DISPID_MotionDetector, IID_IUnknown, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr,
-                             nullptr) == S_OK,
-            "MotionDetector off");
+    require(putBoolProperty(*dispatch.get(), DISPID_MotionDetector, false) == S_OK, "MotionDetector off");
 
     // An outage: a server of our own, stopped while the wall plays it.
     orvane::sim::SimProcess own;

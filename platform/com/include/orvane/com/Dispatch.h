@@ -54,4 +54,17 @@ protected:
     ~IDispatch() = default;
 };
 
+// Sets a boolean property through late binding, as a host's script does: one VT_BOOL argument
+// named DISPID_PROPERTYPUT. Returns what Invoke returned.
+inline HRESULT putBoolProperty(IDispatch& target, DISPID id, bool on)
+{
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BOOL;
+    value.boolVal = on ? VARIANT_TRUE : VARIANT_FALSE;
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{&value, &named, 1, 1};
+    return target.Invoke(id, IID_IUnknown, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
+}
+
 } // namespace orvane::com
