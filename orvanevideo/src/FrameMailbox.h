@@ -15,8 +15,12 @@ namespace orvanevideo {
 // done with it (the producer waits). So the producer is held back by what the consumer does,
 // without asking it; and items come out in the order they went in, as there is only one.
 //
+// The producer may also deal with an item itself instead of putting it: waitUntilIdle() returns
+// once the consumer has finished everything it took (done()), so the two never work at once.
+//
 // Every member may be called from either thread (the comments say whose call each is); the
-// mutex orders each item's contents from the producer to the consumer and back.
+// mutex orders each item's contents, and whatever either side did with them, from the producer to
+// the consumer and back.
 template <class Item>
 class FrameMailbox final {
 public:
@@ -29,6 +33,14 @@ public:
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return !m_held; });
+    }
+
+    // Producer: waits until the slot is free and the consumer has finished the last item it took,
+    // so what it does next it does alone.
+    void waitUntilIdle()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_held && !m_busy; });
     }
 
     // Producer: waits until the slot is free, then swaps `item` into it; `item` gets what the
@@ -69,10 +81,12 @@ public:
         using std::swap;
         swap(m_slot, item);
         m_full = false;
+        m_busy = true;
         return true;
     }
 
-    // Consumer: frees the slot taken last; the producer may put the next item. Once only per take.
+    // Consumer: frees the slot taken last; the producer may put the next item. At most once per
+    // take, before done().
     void release()
     {
         {
@@ -83,12 +97,27 @@ public:
         m_changed.notify_all();
     }
 
+    // Consumer: finished with the item taken last; frees its slot if release() did not.
+    void done()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            assert(m_busy);
+            // A full slot is the next item's, put after an early release(): it stays held.
+            if (!m_full)
+                m_held = false;
+            m_busy = false;
+        }
+        m_changed.notify_all();
+    }
+
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     Item m_slot{};
     bool m_held = false;   // from put() to release()
     bool m_full = false;   // from put() to take()
+    bool m_busy = false;   // from take() to done()
     bool m_closed = false;
 };
 

@@ -53,6 +53,16 @@ struct TLiveWorker::Pipeline {
     bool ahead() const { return showing.load() && CoreToSpare(); }
     void fetch(orvane::qt::WorkerControl& control);
     void decodeAndShow(orvane::qt::WorkerControl& control);
+    // One answer on the view: a frame decoded and shown, or a failure's line and pause. Whoever
+    // runs it has the picture side to itself (the mailbox's protocol); `letNextGo` runs before
+    // the decode when the next request may go meanwhile.
+    template <class LetNextGo>
+    void show(Answer& answer, orvane::qt::WorkerControl& control, LetNextGo letNextGo);
+
+    // The picture side, used by one thread at a time: the companion between take() and done(),
+    // the fetcher after waitUntilIdle() until its next put().
+    orvane::jpeg::FrameDecoder decoder;
+    std::int32_t shown = 0;
 };
 
 void TLiveWorker::StartLive(std::string url)
@@ -107,8 +117,15 @@ void TLiveWorker::Pipeline::fetch(orvane::qt::WorkerControl& control)
                 answer.text += " Failed! ";
                 answer.text += error.what();
             }
-            mailbox.put(answer);
-            QThread::yieldCurrentThread();
+            if (answer.isFrame && answer.headerRead) {
+                mailbox.put(answer);
+                QThread::yieldCurrentThread();
+            } else {
+                // Nothing to do meanwhile: handing the answer over would only add two thread
+                // switches to a frame's way (many windows, or a failure), so this thread shows it.
+                mailbox.waitUntilIdle();
+                show(answer, control, [] {});
+            }
         }
         // The decoder shows what is in the slot still, then ends; joined before the client goes.
         mailbox.close();
@@ -118,42 +135,39 @@ void TLiveWorker::Pipeline::fetch(orvane::qt::WorkerControl& control)
 void TLiveWorker::Pipeline::decodeAndShow(orvane::qt::WorkerControl& control)
 {
     Answer answer;
-    orvane::jpeg::FrameDecoder decoder;
-    std::int32_t shown = 0;
     while (mailbox.take(answer)) {
-        bool held = true;
-        const auto release = [&] {
-            if (held)
-                mailbox.release();
-            held = false;
-        };
-        // A frame whose header was read lets the next request go while it is decoded, unless a
-        // failure came since it was fetched.
-        if (answer.isFrame && answer.headerRead && ahead())
-            release();
-        bool failed = !answer.isFrame;
-        if (answer.isFrame) {
-            try {
-                // Decoded for the size the view has now: a damaged body fails here and the
-                // previous frame stays.
-                const QImage picture =
-                    decoder.decode(answer.body, reporter.area(), orvane::jpeg::FrameDecoder::Fit::Exact);
-                reporter.showFrame(picture, answer.body, answer.text, shown);
-                shown = nextFrame(shown);
-                showing = true;
-            } catch (const std::exception& error) {
-                failed = true;
-                answer.text.assign(kConnecting);
-                answer.text += " Failed! ";
-                answer.text += error.what();
-            }
+        show(answer, control, [this] { mailbox.release(); });
+        mailbox.done();
+    }
+}
+
+template <class LetNextGo>
+void TLiveWorker::Pipeline::show(Answer& answer, orvane::qt::WorkerControl& control, LetNextGo letNextGo)
+{
+    // A frame whose header was read lets the next request go while it is decoded, unless a
+    // failure came since it was fetched.
+    if (answer.isFrame && answer.headerRead && ahead())
+        letNextGo();
+    bool failed = !answer.isFrame;
+    if (answer.isFrame) {
+        try {
+            // Decoded for the size the view has now: a damaged body fails here and the previous
+            // frame stays.
+            const QImage picture = decoder.decode(answer.body, reporter.area(), orvane::jpeg::FrameDecoder::Fit::Exact);
+            reporter.showFrame(picture, answer.body, answer.text, shown);
+            shown = nextFrame(shown);
+            showing = true;
+        } catch (const std::exception& error) {
+            failed = true;
+            answer.text.assign(kConnecting);
+            answer.text += " Failed! ";
+            answer.text += error.what();
         }
-        if (failed) {
-            showing = false;
-            reporter.showFailure(control, answer.text);
-            control.pause(std::chrono::milliseconds(kFailurePauseMs));
-        }
-        release();
+    }
+    if (failed) {
+        showing = false;
+        reporter.showFailure(control, answer.text);
+        control.pause(std::chrono::milliseconds(kFailurePauseMs));
     }
 }
 

@@ -8,14 +8,14 @@
 namespace orvanevideo {
 
 // The live view's worker: asks one address for a frame again and again over one keep-alive
-// connection and shows every answer in order. Two threads: this worker's own fetches, and a
-// companion decodes and shows, joined by a one-slot mailbox (FrameMailbox).
+// connection and shows every answer in order.
 //
 // While a core is free (CoreToSpare()) and the last answer shown was a frame, the fetcher reads
-// each frame's header and, once the decoder has taken the frame, sends the next request while
-// that frame is decoded and shown. Otherwise, and always after a failure until a frame is shown
-// again, one answer at a time: the decoder keeps the slot until it is done, a failure's 250 ms
-// pause included, so the next request waits for it.
+// each frame's header and hands the frame to a companion thread through a one-slot mailbox
+// (FrameMailbox): the next request goes while that frame is decoded and shown. Otherwise (many
+// windows, or a failure until a frame is shown again) there is nothing to overlap, and the
+// fetcher decodes and shows the answer itself, a failure's 250 ms pause included, once the
+// companion has finished what it took.
 // Every JPEG answer is also offered to the recording attached to Tap(), as it arrives.
 class TLiveWorker : public TFrameWorker {
     Q_OBJECT

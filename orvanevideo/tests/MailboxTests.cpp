@@ -89,4 +89,47 @@ TEST(FrameMailbox, ClosingLetsTheLastItemOutThenEnds)
     EXPECT_FALSE(mailbox.take(taken)); // and stays ended
 }
 
+// A producer that deals with some items itself never does so while the consumer still works on
+// one it released early: the two touch the shared state alone, and the order stays.
+TEST(FrameMailbox, TheProducerWorksAloneAfterWaitingUntilIdle)
+{
+    constexpr int kItems = 2000;
+    FrameMailbox<Item> mailbox;
+    std::atomic<int> working{0};
+    std::atomic<int> overlaps{0};
+    std::vector<int> order; // written by whoever holds the work, as the view is
+    const auto work = [&](int number) {
+        if (working.fetch_add(1) != 0)
+            ++overlaps;
+        order.push_back(number);
+        std::this_thread::yield();
+        working.fetch_sub(1);
+    };
+    std::thread consumer([&] {
+        Item item;
+        while (mailbox.take(item)) {
+            mailbox.release(); // early, as a frame decoded ahead
+            work(item.number);
+            mailbox.done();
+        }
+    });
+    Item item;
+    for (int i = 0; i < kItems; ++i) {
+        mailbox.waitUntilFree();
+        item.number = i;
+        if (i % 3 == 0) {
+            mailbox.waitUntilIdle();
+            work(i);
+        } else {
+            mailbox.put(item);
+        }
+    }
+    mailbox.close();
+    consumer.join();
+    EXPECT_EQ(overlaps.load(), 0);
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(kItems));
+    for (int i = 0; i < kItems; ++i)
+        ASSERT_EQ(order[static_cast<std::size_t>(i)], i);
+}
+
 } // namespace
