@@ -1,19 +1,19 @@
 #include "MotionEventPicture.h"
 
 #include <QPromise>
-#include <QThreadPool>
 
 #include <exception>
 #include <memory>
 #include <utility>
 
 #include "orvane/jpeg/FrameDecoder.h"
+#include "orvane/qt/PoolTask.h"
 
 namespace livevideo {
 
 QFuture<MotionEventPicture> loadMotionEventPicture(const MotionEventEntry& entry)
 {
-    // Shared: QThreadPool takes a copyable task, and a promise moves only.
+    // Shared: the pool takes a copyable task, and a promise moves only.
     auto promise = std::make_shared<QPromise<MotionEventPicture>>();
     QFuture<MotionEventPicture> future = promise->future();
     promise->start();
@@ -25,7 +25,7 @@ QFuture<MotionEventPicture> loadMotionEventPicture(const MotionEventEntry& entry
         promise->finish();
         return future;
     }
-    QThreadPool::globalInstance()->start([promise, frame = entry.Frame, thumbnail = entry.Thumbnail] {
+    orvane::qt::startOnThreadPool([promise, frame = entry.Frame, thumbnail = entry.Thumbnail] {
         MotionEventPicture picture;
         try {
             picture.Image = orvane::jpeg::decodeJpeg(*frame);

@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <concepts>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -30,7 +31,13 @@ public:
     {
         m_published.store(true, std::memory_order_release);
     }
-    QueuedCall(const QueuedCall&) = delete;
+    // A copy (a thread pool's task must be copyable) acquires what the original published first.
+    QueuedCall(const QueuedCall& other)
+        requires std::copy_constructible<F>
+        : m_f((void(other.m_published.load(std::memory_order_acquire)), other.m_f))
+    {
+        m_published.store(true, std::memory_order_release);
+    }
     QueuedCall& operator=(const QueuedCall&) = delete;
     QueuedCall& operator=(QueuedCall&&) = delete;
     // On the receiver's thread when the call was dropped with its receiver.
