@@ -1,6 +1,4 @@
 #pragma once
-#include <functional>
-#include <string>
 
 extern "C" {
 #include <libavcodec/packet.h>
@@ -9,6 +7,8 @@ extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
 }
+
+#include "FfmpegLoad.h"
 
 namespace orvane::media {
 
@@ -36,20 +36,8 @@ struct FfmpegFunctions {
     decltype(&::av_strerror) av_strerror = nullptr;
 };
 
-// The file name the functions are loaded from: "libavformat.so.<major>".
-std::string ffmpegLibraryName();
-
-// Starts the one load of the process on a background thread, unless it has started. Throws
-// nothing (without a thread to spare it loads on the calling thread).
-void startFfmpegLoad();
-// Whether the load has ended, well or not, so that the functions come without waiting.
-bool ffmpegLoadEnded();
 // The functions, starting the load when nobody did and waiting for it. Throws MediaWriterError
 // naming the library and the loader's reason when it failed, at every call.
 FfmpegFunctions ffmpegFunctions();
-
-// For tests, while no writer is open: the next load takes `library` instead, and runs
-// `beforeLoad` first on the loading thread (a gate that holds the load back).
-void restartFfmpegLoadForTesting(std::string library, std::function<void()> beforeLoad = {});
 
 } // namespace orvane::media
