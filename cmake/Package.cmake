@@ -33,6 +33,14 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${ORVANE_PACKAGE_NAME})
 set(CPACK_DEBIAN_RUNTIME_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+# The programs that write recordings load FFmpeg's libavformat when they first write (the media
+# writer's FfmpegFunctions.cpp) instead of linking it, so no binary names it for dpkg-shlibdeps:
+# its package, named after the major version the headers were built with, is named here.
+string(REGEX MATCH "^[0-9]+" orvane_libavformat_major "${ORVANE_FFMPEG_libavformat_VERSION}")
+if(NOT orvane_libavformat_major)
+  message(FATAL_ERROR "libavformat's version is unknown: pkg-config gave \"${ORVANE_FFMPEG_libavformat_VERSION}\"")
+endif()
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libavformat${orvane_libavformat_major}")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SUGGESTS ${ORVANE_SIM_PACKAGE_NAME})
 orvane_package_description(RUNTIME "client programs for the Orvane video-surveillance server"
   "Programs that use the HTTP interface of the Orvane video-surveillance\n"

@@ -6,21 +6,20 @@
 #include <utility>
 #include <vector>
 
-struct AVFormatContext;
-struct AVIOContext;
+#include "FfmpegFunctions.h"
 
 namespace orvane::media {
 
-// libavformat's Matroska muxer over one file: stream 0 is MJPEG video whose packets are the JPEG
+// libavformat's Matroska muxer (through the functions loaded, `av`) over one file: stream 0 is MJPEG video whose packets are the JPEG
 // bytes as given, stream 1 plain UTF-8 subtitles; times are milliseconds (time base 1/1000).
-// The file is made by the constructor; the header waits for the first picture, whose size it
+// The constructor opens the file, made empty; the header waits for the first picture, whose size it
 // needs. Clusters are kept short and handed to the disk each second (flush()), so what is on the
 // disk is a readable file but for the last cluster. Errors throw MediaWriterError; errorCode()
 // keeps the last failure's AVERROR for callers that tell a full disk from other faults.
 // One thread at a time.
 class MatroskaMuxer final {
 public:
-    explicit MatroskaMuxer(const std::filesystem::path& file);
+    MatroskaMuxer(const FfmpegFunctions& av, const std::filesystem::path& file);
     ~MatroskaMuxer();
     MatroskaMuxer(const MatroskaMuxer&) = delete;
     MatroskaMuxer& operator=(const MatroskaMuxer&) = delete;
@@ -42,15 +41,14 @@ public:
 
 private:
     void check(int result, const char* what);
+    std::string errorText(int code) const;
 
+    FfmpegFunctions m_av;
     std::filesystem::path m_file;
     AVIOContext* m_io = nullptr;
     AVFormatContext* m_format = nullptr;
     std::uint64_t m_bytesAtClose = 0;
     int m_error = 0;
 };
-
-// The text of an AVERROR code.
-std::string ffmpegErrorText(int code);
 
 } // namespace orvane::media

@@ -5,9 +5,12 @@ extern "C" {
 }
 
 #include <cerrno>
+#include <cstdio>
+#include <deque>
 #include <fstream>
 #include <system_error>
 
+#include "FfmpegFunctions.h"
 #include "JpegSize.h"
 #include "Manifest.h"
 #include "MatroskaMuxer.h"
@@ -26,6 +29,15 @@ constexpr auto kFlushPeriod = 500ms;
 constexpr auto kSpaceCheckPeriod = 1s;
 constexpr std::int64_t kSpaceCheckFrames = 100;
 constexpr std::int64_t kLastSubtitleMs = 1000;
+// The pictures kept while FFmpeg's library is still loading, at most: a fetch at full speed fills
+// this in well over the load's time, and past it the writer waits for the load.
+constexpr std::size_t kKeptBytesBound = std::size_t{64} << 20;
+
+// The free space came down to the floor: the picture was written, the file must end.
+class SpaceFloorReached : public MediaWriterError {
+public:
+    using MediaWriterError::MediaWriterError;
+};
 
 std::string mebibytes(std::uint64_t bytes)
 {
@@ -70,6 +82,21 @@ bool isDiskFull(int averror)
     return averror == AVERROR(ENOSPC) || averror == AVERROR(EFBIG) || averror == AVERROR(EDQUOT);
 }
 
+// The recording's file, made empty with plain file I/O (the muxer opens it later, once FFmpeg is
+// loaded), so that a name that cannot be written fails here and at once.
+void makeEmptyFile(const std::filesystem::path& file)
+{
+    std::FILE* made = std::fopen(file.c_str(), "wb");
+    if (!made)
+        throw MediaWriterError("Cannot write " + file.string() + ": " + std::generic_category().message(errno));
+    if (std::fclose(made) != 0) {
+        const int error = errno;
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+        throw MediaWriterError("Cannot write " + file.string() + ": " + std::generic_category().message(error));
+    }
+}
+
 } // namespace
 
 class MediaWriter::Impl {
@@ -86,8 +113,10 @@ public:
         if (error)
             throw MediaWriterError("Cannot write " + file.string() + ": " + error.message());
         checkFreeSpace(folder, file);
+        // The load overlaps whatever comes before the first picture, when no program started it.
+        startFfmpegLoad();
         m_summary.file = freeName(file);
-        m_muxer = std::make_unique<MatroskaMuxer>(m_summary.file);
+        makeEmptyFile(m_summary.file);
         m_lastFlush = m_lastSpaceCheck = Steady::now();
     }
 
@@ -100,14 +129,25 @@ public:
             ++m_summary.rejectedFrames;
             return Added::NotJpeg;
         }
+        accept(taken);
         try {
+            // Until FFmpeg is loaded the pictures are kept, so the fetch never waits for it.
+            if (!m_muxer && m_keptBytes + jpeg.size() <= kKeptBytesBound && !ffmpegLoadEnded()) {
+                m_kept.push_back({std::string(jpeg), *size, taken});
+                m_keptBytes += jpeg.size();
+                return Added::Written;
+            }
+            writeKept();
             write(jpeg, *size, taken);
+        } catch (const SpaceFloorReached& error) {
+            m_kept.clear();
+            close(EndReason::DiskFull, error.what());
+            throw MediaWriterError(m_summary.errorText);
         } catch (const MediaWriterError& error) {
-            close(isDiskFull(m_muxer->errorCode()) ? EndReason::DiskFull : EndReason::Failed, error.what());
+            m_kept.clear();
+            close(writeFailureReason(), error.what());
             throw MediaWriterError(m_summary.errorText);
         }
-        if (m_summary.closed) // the free space came down to the floor
-            throw MediaWriterError(m_summary.errorText);
         return Added::Written;
     }
 
@@ -117,16 +157,32 @@ public:
             return m_summary;
         m_summary.reason = reason;
         m_summary.errorText = std::move(errorText);
+        // The pictures kept wait for the load; a load that failed ends the file as it is.
         try {
-            if (m_pending && m_muxer->errorCode() == 0)
-                writePendingSubtitle(m_pending->ptsMs + lastSubtitleDuration());
-            m_pending.reset();
-            m_muxer->finish();
+            writeKept();
+        } catch (const SpaceFloorReached& error) {
+            noteFailure(EndReason::DiskFull, error.what());
         } catch (const MediaWriterError& error) {
-            noteFailure(isDiskFull(m_muxer->errorCode()) ? EndReason::DiskFull : EndReason::Failed, error.what());
+            noteFailure(writeFailureReason(), error.what());
+        }
+        m_kept.clear();
+        try {
+            if (m_muxer) {
+                if (m_pending && m_muxer->errorCode() == 0)
+                    writePendingSubtitle(m_pending->ptsMs + lastSubtitleDuration());
+                m_pending.reset();
+                m_muxer->finish();
+            }
+        } catch (const MediaWriterError& error) {
+            noteFailure(writeFailureReason(), error.what());
         }
         m_muxer.reset();
         m_summary.closed = true;
+        // What the file holds, whatever was accepted and then lost to a failure.
+        m_summary.frames = m_framesWritten;
+        m_summary.lastFrame = m_lastWritten;
+        if (!m_lastWritten)
+            m_summary.firstFrame.reset();
         std::error_code sizeError;
         const auto size = std::filesystem::file_size(m_summary.file, sizeError);
         if (!sizeError)
@@ -174,12 +230,46 @@ private:
                                    + " free, below the floor of " + mebibytes(m_limits.freeSpaceFloor));
     }
 
+    struct KeptFrame {
+        std::string jpeg;
+        PictureSize size;
+        Clock::time_point taken;
+    };
+
+    // A picture counted as it is given: the summary and the progress tell it at once, though it
+    // may be kept a while before it is written.
+    void accept(Clock::time_point taken)
+    {
+        if (!m_summary.firstFrame)
+            m_summary.firstFrame = taken;
+        m_summary.lastFrame = taken;
+        ++m_summary.frames;
+    }
+
+    EndReason writeFailureReason() const
+    {
+        return m_muxer && isDiskFull(m_muxer->errorCode()) ? EndReason::DiskFull : EndReason::Failed;
+    }
+
+    // The pictures kept while FFmpeg loaded, in the order given; waits for the load.
+    void writeKept()
+    {
+        if (!m_kept.empty() && !m_muxer)
+            m_muxer = std::make_unique<MatroskaMuxer>(ffmpegFunctions(), m_summary.file);
+        while (!m_kept.empty()) {
+            const KeptFrame& frame = m_kept.front();
+            write(frame.jpeg, frame.size, frame.taken);
+            m_keptBytes -= frame.jpeg.size();
+            m_kept.pop_front();
+        }
+    }
+
     void write(std::string_view jpeg, PictureSize size, Clock::time_point taken)
     {
-        if (!m_muxer->started()) {
-            m_muxer->start(size.width, size.height, tags(taken));
-            m_summary.firstFrame = taken;
-        }
+        if (!m_muxer)
+            m_muxer = std::make_unique<MatroskaMuxer>(ffmpegFunctions(), m_summary.file);
+        if (!m_muxer->started())
+            m_muxer->start(size.width, size.height, tags(*m_summary.firstFrame));
         std::int64_t pts = std::chrono::duration_cast<std::chrono::milliseconds>(taken - *m_summary.firstFrame).count();
         // Matroska wants rising times; a clock set back (or two pictures in one millisecond)
         // must not make the file unreadable.
@@ -192,22 +282,22 @@ private:
         // it goes out before the next picture, which keeps the packets in time order.
         m_pending = PendingSubtitle{files::localTimeText(taken) + " " + m_info.displayName, pts};
         m_lastPts = pts;
-        ++m_summary.frames;
-        m_summary.lastFrame = taken;
+        ++m_framesWritten;
+        m_lastWritten = taken;
         const Steady::time_point now = Steady::now();
         if (now - m_lastFlush >= kFlushPeriod) {
             m_muxer->flush();
             m_lastFlush = now;
         }
         m_summary.bytes = m_muxer->bytesWritten();
-        if (now - m_lastSpaceCheck >= kSpaceCheckPeriod || m_summary.frames - m_framesAtSpaceCheck >= kSpaceCheckFrames) {
+        if (now - m_lastSpaceCheck >= kSpaceCheckPeriod || m_framesWritten - m_framesAtSpaceCheck >= kSpaceCheckFrames) {
             m_lastSpaceCheck = now;
-            m_framesAtSpaceCheck = m_summary.frames;
+            m_framesAtSpaceCheck = m_framesWritten;
             const std::filesystem::path folder = folderOf(m_summary.file);
             try {
                 checkFreeSpace(folder, m_summary.file);
             } catch (const MediaWriterError& error) {
-                close(EndReason::DiskFull, error.what());
+                throw SpaceFloorReached(error.what());
             }
         }
     }
@@ -271,7 +361,11 @@ private:
     WriterLimits m_limits;
     JpegHeaderReader m_jpeg;
     RecordingSummary m_summary;
-    std::unique_ptr<MatroskaMuxer> m_muxer;
+    std::unique_ptr<MatroskaMuxer> m_muxer; // made for the first picture written
+    std::deque<KeptFrame> m_kept;
+    std::size_t m_keptBytes = 0;
+    std::int64_t m_framesWritten = 0;
+    std::optional<Clock::time_point> m_lastWritten;
     std::optional<std::int64_t> m_lastPts;
     std::optional<PendingSubtitle> m_pending;
     Steady::time_point m_lastFlush;

@@ -83,11 +83,15 @@ public:
 // source's name, and tags that say what the file holds. The file is readable up to the last
 // second at every moment, so a process killed while writing leaves a file that plays. On close the
 // file gets <file>.sha256 (sha256sum's format) and <file>.json (what it holds and how it ended).
+// FFmpeg's muxer is loaded on demand (PreloadMuxer.h): the pictures given while it loads are kept
+// (up to 64 MiB; past that addFrame waits for the load) and written in order once it is up, so
+// what a killed process leaves holds them only once the load is done.
 // One thread at a time uses one writer.
 class MediaWriter {
 public:
-    // Makes the missing folders and the file. Throws MediaWriterError when the folder cannot be
-    // written or the free space is already below the floor; nothing is left behind then.
+    // Makes the missing folders and the file (empty), and starts FFmpeg's load. Throws
+    // MediaWriterError when the folder cannot be written or the free space is already below the
+    // floor; nothing is left behind then.
     // A recording never replaces a file: when the name is taken, the writer takes
     // "<stem> (2)<ext>" (and on), and summary().file names the file it writes.
     // The container's header waits for the first picture (it carries the picture size and the
@@ -102,10 +106,12 @@ public:
     // Writes one picture taken at `taken`. An answer that is not a JPEG picture is not written and
     // is counted. When the free space reaches the floor or a write fails, the writer ends the file
     // itself (closed, hashed and described, as DiskFull or Failed) and throws MediaWriterError;
-    // ended() tells so after. Throws MediaWriterError also when called after the file ended.
+    // ended() tells so after; so does a FFmpeg that cannot be loaded. Throws MediaWriterError also
+    // when called after the file ended.
     Added addFrame(std::string_view jpeg, Clock::time_point taken);
 
-    // Ends the file: the container closed properly, then the hash and the description. Later
+    // Ends the file: the pictures kept written (waiting for FFmpeg's load), the container closed
+    // properly, then the hash and the description; frames counts what the file holds. Later
     // calls give the same summary. Throws nothing; a failure here goes into the summary.
     const RecordingSummary& close(EndReason reason, std::string errorText = {});
     // Notes an event for the description: a new one, or (the same kind and start) a later word
