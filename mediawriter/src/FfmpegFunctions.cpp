@@ -9,7 +9,6 @@
 
 #include "orvane/files/SharedLibrary.h"
 #include "orvane/media/MediaWriter.h"
-#include "orvane/media/PreloadMuxer.h"
 
 namespace orvane::media {
 namespace {
@@ -114,11 +113,6 @@ void restartFfmpegLoadForTesting(std::string library, std::function<void()> befo
     load.library = std::move(library);
     load.beforeLoad = std::move(beforeLoad);
     load.functions = {};
-}
-
-void preloadMuxer()
-{
-    startFfmpegLoad();
 }
 
 } // namespace orvane::media

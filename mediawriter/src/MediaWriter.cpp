@@ -113,8 +113,6 @@ public:
         if (error)
             throw MediaWriterError("Cannot write " + file.string() + ": " + error.message());
         checkFreeSpace(folder, file);
-        // The load overlaps whatever comes before the first picture, when no program started it.
-        startFfmpegLoad();
         m_summary.file = freeName(file);
         makeEmptyFile(m_summary.file);
         m_lastFlush = m_lastSpaceCheck = Steady::now();
@@ -131,7 +129,11 @@ public:
         }
         accept(taken);
         try {
-            // Until FFmpeg is loaded the pictures are kept, so the fetch never waits for it.
+            // FFmpeg's load starts with the first picture (ffmpegLoadEnded() starts it), not
+            // before: while the loader binds the library every thread start in the process waits
+            // for it (the C library's loader lock), and the fetching threads start before the
+            // first picture comes. Until it is done the pictures are kept, so the fetch never
+            // waits for it.
             if (!m_muxer && m_keptBytes + jpeg.size() <= kKeptBytesBound && !ffmpegLoadEnded()) {
                 m_kept.push_back({std::string(jpeg), *size, taken});
                 m_keptBytes += jpeg.size();

@@ -13,7 +13,6 @@
 #include "SourceExport.h"
 #include "orvane/CodePage.h"
 #include "orvane/files/LocalTime.h"
-#include "orvane/media/PreloadMuxer.h"
 
 namespace orvaneexport {
 namespace {
@@ -88,11 +87,6 @@ int RunExport(const std::vector<std::string>& arguments, const Console& console,
             write(console.out, "orvane-export " ORVANE_VERSION "\n");
             return kExitWritten;
         }
-        // FFmpeg's muxer loads from here on, beside the password, the object tree, the ranges
-        // document and the first pictures' fetch. Not before: a program that only tells its usage
-        // would wait for the load at its exit. (The loading thread inherits the stop signals
-        // blocked by the caller, so Ctrl+C still cancels.)
-        orvane::media::preloadMuxer();
         if (options.Sources.size() > 1 && !options.Output.empty() && std::filesystem::exists(options.Output)
             && !std::filesystem::is_directory(options.Output))
             throw UsageError("with several sources, --output names a folder");

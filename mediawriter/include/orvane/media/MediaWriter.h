@@ -83,13 +83,16 @@ public:
 // source's name, and tags that say what the file holds. The file is readable up to the last
 // second at every moment, so a process killed while writing leaves a file that plays. On close the
 // file gets <file>.sha256 (sha256sum's format) and <file>.json (what it holds and how it ended).
-// FFmpeg's muxer is loaded on demand (PreloadMuxer.h): the pictures given while it loads are kept
-// (up to 64 MiB; past that addFrame waits for the load) and written in order once it is up, so
-// what a killed process leaves holds them only once the load is done.
+// FFmpeg's muxer is not linked but loaded when the first picture is given, on a thread of its own,
+// which spares every start of a program the binding of libavformat and the ~130 libraries it
+// brings: the pictures given while it loads are kept (up to 64 MiB; past that addFrame waits for
+// the load) and written in order once it is up, so what a killed process leaves holds them only
+// once the load is done. A load that fails is a MediaWriterError naming the library and the
+// loader's reason.
 // One thread at a time uses one writer.
 class MediaWriter {
 public:
-    // Makes the missing folders and the file (empty), and starts FFmpeg's load. Throws
+    // Makes the missing folders and the file (empty). Throws
     // MediaWriterError when the folder cannot be written or the free space is already below the
     // floor; nothing is left behind then.
     // A recording never replaces a file: when the name is taken, the writer takes
