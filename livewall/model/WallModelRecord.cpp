@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "FrameWorker.h"
+#include "orvane/media/MuxerLoad.h"
 
 // The model's side of recording: which windows record, what their workers are told, and what
 // the cells show of it. The files themselves are written by the workers (FrameWorker,
@@ -97,6 +98,10 @@ void WallModel::updateRecordTarget(int window)
         target.LeadBytes = static_cast<std::size_t>(m_settings.MotionBufferMB) << 20;
     }
     const bool was = slot.Record->wanted();
+    // Loaded before any cell writes: a load that began with a cell's first picture would hold
+    // every worker this thread starts meanwhile (the C library's loader lock), and the UI with it.
+    if (target.On && !was)
+        orvane::media::loadMuxer();
     slot.Record->set(target);
     // A hidden cell's worker waits for its cell to be shown, or for this.
     if (target.On && !was && slot.Worker)

@@ -9,6 +9,7 @@
 
 #include "orvane/files/SharedLibrary.h"
 #include "orvane/media/MediaWriter.h"
+#include "orvane/media/MuxerLoad.h"
 
 namespace orvane::media {
 namespace {
@@ -113,6 +114,15 @@ void restartFfmpegLoadForTesting(std::string library, std::function<void()> befo
     load.library = std::move(library);
     load.beforeLoad = std::move(beforeLoad);
     load.functions = {};
+}
+
+void loadMuxer() noexcept
+{
+    try {
+        started().wait();
+    } catch (...) {
+        // Nothing to wait for: the writer that needs the library reports why it has none.
+    }
 }
 
 } // namespace orvane::media

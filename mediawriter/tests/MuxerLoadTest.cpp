@@ -14,6 +14,7 @@
 #include "FfmpegLoad.h"
 #include "TempFolder.h"
 #include "orvane/media/MediaWriter.h"
+#include "orvane/media/MuxerLoad.h"
 #include "orvane/media/testing/MediaChecks.h"
 
 using namespace orvane::media;
@@ -146,7 +147,9 @@ TEST_F(MuxerLoad, FrameGivenAfterTheLoadFailedThrowsAndEndsTheFile)
     restartFfmpegLoadForTesting("libavformat-orvane-none.so.0");
     const auto file = m_folder.path() / "late.mkv";
     MediaWriter writer(file, rangeInfo(), noFloor());
-    ASSERT_TRUE(waitForLoadToEnd());
+    // Loading ahead waits for the failed load and says nothing: the writer tells why.
+    loadMuxer();
+    ASSERT_TRUE(ffmpegLoadEnded());
     try {
         writer.addFrame(checks::makeTestJpeg(0), Clock::now());
         FAIL() << "no error";
