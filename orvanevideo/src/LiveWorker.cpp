@@ -151,9 +151,10 @@ void TLiveWorker::Pipeline::show(Answer& answer, orvane::qt::WorkerControl& cont
     bool failed = !answer.isFrame;
     if (answer.isFrame) {
         try {
-            // Decoded for the size the view has now: a damaged body fails here and the previous
-            // frame stays.
-            const QImage picture = decoder.decode(answer.body, reporter.area(), orvane::jpeg::FrameDecoder::Fit::Exact);
+            // Decoded at the smallest scale that covers the view as it is now, and stretched to
+            // it as the view paints: a stretch here would be one more pass over every picture.
+            // A damaged body fails here and the previous frame stays.
+            const QImage picture = decoder.decode(answer.body, reporter.area(), orvane::jpeg::FrameDecoder::Fit::Cover);
             reporter.showFrame(picture, answer.body, answer.text, shown);
             shown = nextFrame(shown);
             showing = true;

@@ -150,7 +150,9 @@ void TVideoFrame::paintEvent(QPaintEvent* /*event*/)
         painter.fillRect(rect(), palette().window());
     } else {
         const QSize target = DeviceSize();
-        if (m_picture.size() == target) {
+        if (m_picture.width() >= target.width() && m_picture.height() >= target.height()) {
+            // A live picture comes decoded at the smallest scale that covers the window: it is
+            // stretched down (nearest pixels) as it is drawn, one pass into the window.
             painter.drawImage(rect(), m_picture);
         } else {
             if (m_scaledKey != m_picture.cacheKey() || m_scaled.size() != target) {

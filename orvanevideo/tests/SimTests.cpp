@@ -107,10 +107,13 @@ TEST(SimLive, ShowsFramesRetriesWhileTheServerIsDownAndRecovers)
     window.SetSource(simSource(sim, "cam live", TTandrilSource::kRealtime));
     const auto done = [&] { return statusOf(&window).startsWith(QStringLiteral("Connecting to video source .... Done! ")); };
     EXPECT_TRUE(QTest::qWaitFor(done, kWaitMs));
-    // A 1280x720 frame in a small window comes decoded for the window's own size.
+    // A 1280x720 frame in a small window comes decoded at the smallest scale that covers the
+    // window, not in full.
     auto* frame = control<TVideoFrame>(&window, "VideoFrame");
     const QSize shown = frame->Picture().size();
-    EXPECT_EQ(shown, frame->size() * frame->devicePixelRatio());
+    const QSize area = frame->size() * frame->devicePixelRatio();
+    EXPECT_TRUE(shown.width() >= area.width() && shown.height() >= area.height()) << shown.width() << "x" << shown.height();
+    EXPECT_LT(shown.width(), 1280);
     EXPECT_EQ(frame->FrameBytes().substr(0, 2), "\xFF\xD8"); // the received frame is kept
 
     sim.stop();

@@ -268,6 +268,28 @@ TEST(VideoFrame, EnlargedWithoutNewFramesDecodesTheKeptFrameAgain)
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame.Picture().size() == QSize(640, 480); }, kWaitMs));
 }
 
+// A live picture comes at the scale that covers the window and is stretched as it is painted:
+// the whole picture fills the window, not its top left corner.
+TEST(VideoFrame, PictureLargerThanTheWindowIsPaintedWhole)
+{
+    TVideoFrame frame;
+    frame.resize(80, 60);
+    frame.show();
+    const QSize device = QSize(80, 60) * frame.devicePixelRatio();
+    QImage picture(device * 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = picture.width() / 2; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(0, 0, 255));
+    std::string bytes = testkit::MakeJpeg(640, 480);
+    frame.SetFrame(picture, bytes);
+    const QImage shown = frame.grab().toImage();
+    ASSERT_FALSE(shown.isNull());
+    const int y = shown.height() / 2;
+    EXPECT_EQ(QColor(shown.pixel(shown.width() / 4, y)), QColor(Qt::red));
+    EXPECT_EQ(QColor(shown.pixel(shown.width() * 3 / 4, y)), QColor(Qt::blue));
+}
+
 TEST(LiveView, ShowsFramesOverOneConnection)
 {
     TestServer server([](const std::string& target) {
