@@ -146,11 +146,15 @@ void VideoGrid::checkTimes()
 void VideoGrid::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(event->rect(), QColor(24, 24, 24));
+    // The damaged region, not its bounding rectangle: frames of cells far apart come together in
+    // one paint, and the cells between them have not changed.
+    const QRegion& damaged = event->region();
+    for (const QRect& part : damaged)
+        painter.fillRect(part, QColor(24, 24, 24));
     const SteadyTime now = std::chrono::steady_clock::now();
     for (int window = 1; window <= kWindowCount; ++window) {
         const QRect r = cellRect(window);
-        if (r.isEmpty() || !r.intersects(event->rect()))
+        if (r.isEmpty() || !damaged.intersects(r))
             continue;
         const Cell& c = m_model.cell(window);
         painter.fillRect(r, Qt::black);
