@@ -30,13 +30,6 @@ RecordingInfo archiveInfo()
     return info;
 }
 
-WriterLimits noFloor()
-{
-    WriterLimits limits;
-    limits.freeSpaceFloor = 0;
-    return limits;
-}
-
 nlohmann::json manifestOf(const RecordingSummary& summary)
 {
     return nlohmann::json::parse(checks::readFile(summary.manifestFile));
@@ -51,7 +44,7 @@ TEST(MediaWriter, FramesComeOutByteForByteWithTimesSubtitlesTagsAndManifest)
     const Clock::time_point begin = orvane::files::fromLocalWallClockMs(1'765'000'000'000);
     std::vector<std::string> given;
     {
-        MediaWriter writer(file, archiveInfo(), noFloor());
+        MediaWriter writer(file, archiveInfo(), checks::noSpaceFloor());
         for (int n = 0; n < 30; ++n) {
             given.push_back(checks::makeTestJpeg(n));
             ASSERT_EQ(writer.addFrame(given.back(), begin + std::chrono::milliseconds(40 * n)), MediaWriter::Added::Written);
@@ -112,7 +105,7 @@ TEST(MediaWriter, AnswerThatIsNotAPictureIsCountedNotWritten)
 {
     TempFolder folder;
     const auto file = folder.path() / "x.mkv";
-    MediaWriter writer(file, archiveInfo(), noFloor());
+    MediaWriter writer(file, archiveInfo(), checks::noSpaceFloor());
     const Clock::time_point now = Clock::now();
     EXPECT_EQ(writer.addFrame("<html>404</html>", now), MediaWriter::Added::NotJpeg);
     EXPECT_EQ(writer.addFrame("", now), MediaWriter::Added::NotJpeg);
@@ -134,7 +127,7 @@ TEST(MediaWriter, EventsNotedGoIntoTheDescriptionWithTheirLastWord)
 {
     TempFolder folder;
     const auto file = folder.path() / "events.mkv";
-    MediaWriter writer(file, archiveInfo(), noFloor());
+    MediaWriter writer(file, archiveInfo(), checks::noSpaceFloor());
     const Clock::time_point start(std::chrono::milliseconds(1765000000123));
     writer.addFrame(checks::makeTestJpeg(1), start);
     writer.noteEvent({"motion", start, std::nullopt, 0.2});
@@ -157,7 +150,7 @@ TEST(MediaWriter, FileWithoutFramesIsStillClosedHashedAndDescribed)
     const auto file = folder.path() / "empty.mkv";
     RecordingSummary summary;
     {
-        MediaWriter writer(file, archiveInfo(), noFloor());
+        MediaWriter writer(file, archiveInfo(), checks::noSpaceFloor());
         summary = writer.close(EndReason::Cancelled);
     }
     EXPECT_TRUE(checks::sha256sumAccepts(file));
@@ -172,7 +165,7 @@ TEST(MediaWriter, ExistingFileIsNeverReplaced)
     TempFolder folder;
     const auto file = folder.path() / "cam 10-00-00.mkv";
     std::ofstream(file) << "earlier";
-    MediaWriter writer(file, archiveInfo(), noFloor());
+    MediaWriter writer(file, archiveInfo(), checks::noSpaceFloor());
     writer.addFrame(checks::makeTestJpeg(0), Clock::now());
     const RecordingSummary& summary = writer.close(EndReason::Stopped);
     EXPECT_EQ(summary.file, folder.path() / "cam 10-00-00 (2).mkv");
@@ -185,7 +178,7 @@ TEST(MediaWriter, DestructorClosesAsStopped)
     TempFolder folder;
     const auto file = folder.path() / "x.mkv";
     {
-        MediaWriter writer(file, archiveInfo(), noFloor());
+        MediaWriter writer(file, archiveInfo(), checks::noSpaceFloor());
         writer.addFrame(checks::makeTestJpeg(0), Clock::now());
     }
     EXPECT_TRUE(checks::sha256sumAccepts(file));

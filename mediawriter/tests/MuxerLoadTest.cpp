@@ -62,13 +62,6 @@ RecordingInfo rangeInfo()
     return info;
 }
 
-WriterLimits noFloor()
-{
-    WriterLimits limits;
-    limits.freeSpaceFloor = 0;
-    return limits;
-}
-
 class MuxerLoad : public ::testing::Test {
 protected:
     // The next test in this process loads the real library again.
@@ -84,7 +77,7 @@ TEST_F(MuxerLoad, FramesGivenWhileItLoadsAreAllWrittenInOrderWithTheirTimes)
     const auto file = m_folder.path() / "kept.mkv";
     const Clock::time_point begin(std::chrono::milliseconds(1765000000000));
     std::vector<std::string> given;
-    MediaWriter writer(file, rangeInfo(), noFloor());
+    MediaWriter writer(file, rangeInfo(), checks::noSpaceFloor());
     const auto add = [&](int n) {
         // Two sizes of picture: the header takes the first one's.
         given.push_back(n % 2 ? checks::makeTestJpeg(n, 160, 120) : checks::makeTestJpeg(n));
@@ -122,7 +115,7 @@ TEST_F(MuxerLoad, FramesKeptWhenTheLoadFailsEndTheFileAsFailedHashedAndDescribed
 {
     LoadGate gate("libavformat-orvane-none.so.0");
     const auto file = m_folder.path() / "unloaded.mkv";
-    MediaWriter writer(file, rangeInfo(), noFloor());
+    MediaWriter writer(file, rangeInfo(), checks::noSpaceFloor());
     for (int n = 0; n < 3; ++n)
         ASSERT_EQ(writer.addFrame(checks::makeTestJpeg(n), Clock::now()), MediaWriter::Added::Written);
     gate.open();
@@ -146,7 +139,7 @@ TEST_F(MuxerLoad, FrameGivenAfterTheLoadFailedThrowsAndEndsTheFile)
 {
     restartFfmpegLoadForTesting("libavformat-orvane-none.so.0");
     const auto file = m_folder.path() / "late.mkv";
-    MediaWriter writer(file, rangeInfo(), noFloor());
+    MediaWriter writer(file, rangeInfo(), checks::noSpaceFloor());
     // Loading ahead waits for the failed load and says nothing: the writer tells why.
     loadMuxer();
     ASSERT_TRUE(ffmpegLoadEnded());

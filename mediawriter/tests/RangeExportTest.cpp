@@ -46,13 +46,6 @@ RecordingInfo infoFor(const std::string& name, Timing timing)
     return info;
 }
 
-WriterLimits noFloor()
-{
-    WriterLimits limits;
-    limits.freeSpaceFloor = 0;
-    return limits;
-}
-
 // A recorded range of the last two days that holds at least a minute.
 orvane::ArchiveRange someRange(const orvane::SearchSettings& server, const std::string& moniker)
 {
@@ -109,7 +102,7 @@ TEST_F(RangeExportTest, RangeComesOutAsTheSimServedItWithRangeTimes)
     const orvane::SearchSettings server = serverOf(sim);
     const orvane::ArchiveRange range = someRange(server, "arc-1");
     const auto file = folder.path() / "range.mkv";
-    MediaWriter writer(file, infoFor("Archive one", Timing::RangeBeginPlusPeriod), noFloor());
+    MediaWriter writer(file, infoFor("Archive one", Timing::RangeBeginPlusPeriod), checks::noSpaceFloor());
     std::vector<ArchiveSegment> segments{{range.BeginMs, 10, 39}};
     RangeExport job(server, {"arc-1", "Archive one"}, segments);
     int reports = 0;
@@ -143,7 +136,7 @@ TEST_F(RangeExportTest, SegmentEndsWhereTheServerStopsGivingPictures)
     const orvane::SearchSettings server = serverOf(sim);
     const orvane::ArchiveRange range = someRange(server, "arc-1");
     const auto file = folder.path() / "tail.mkv";
-    MediaWriter writer(file, infoFor("Archive one", Timing::RangeBeginPlusPeriod), noFloor());
+    MediaWriter writer(file, infoFor("Archive one", Timing::RangeBeginPlusPeriod), checks::noSpaceFloor());
     // From 12 frames before the range's end, with no last frame: the server's 404 ends it.
     const std::int64_t last = (range.EndMs - 1 - range.BeginMs) / 40;
     RangeExport job(server, {"arc-1", "Archive one"}, {{range.BeginMs, last - 11, std::nullopt}});
@@ -159,7 +152,7 @@ TEST_F(RangeExportTest, CancelEndsWithACompleteHashedFileOfWhatCame)
     const orvane::SearchSettings server = serverOf(sim);
     const orvane::ArchiveRange range = someRange(server, "arc-1");
     const auto file = folder.path() / "cancelled.mkv";
-    MediaWriter writer(file, infoFor("Archive one", Timing::RangeBeginPlusPeriod), noFloor());
+    MediaWriter writer(file, infoFor("Archive one", Timing::RangeBeginPlusPeriod), checks::noSpaceFloor());
     RangeExportOptions options;
     options.progressPeriod = std::chrono::milliseconds(0);
     RangeExport job(server, {"arc-1", "Archive one"}, {{range.BeginMs, 0, std::nullopt}}, options);
@@ -178,7 +171,7 @@ TEST_F(RangeExportTest, StopTokenCancelsARequestInFlight)
 {
     orvane::sim::SimProcess slow({"--site", MEDIAWRITER_TEST_DATA "/site.xml", "--fault", "stall:60000@archive"});
     const auto file = folder.path() / "stalled.mkv";
-    MediaWriter writer(file, infoFor("Archive one", Timing::RangeBeginPlusPeriod), noFloor());
+    MediaWriter writer(file, infoFor("Archive one", Timing::RangeBeginPlusPeriod), checks::noSpaceFloor());
     RangeExportOptions options;
     options.readTimeoutMs = 60000;
     RangeExport job(serverOf(slow), {"arc-1", "Archive one"}, {{0, 0, std::nullopt}}, options);
@@ -194,7 +187,7 @@ TEST_F(RangeExportTest, TransientFailureIsAskedFourTimesThenTheExportFails)
 {
     const orvane::SearchSettings server = serverOf(sim);
     const auto file = folder.path() / "broken.mkv";
-    MediaWriter writer(file, infoFor("Archive broken", Timing::RangeBeginPlusPeriod), noFloor());
+    MediaWriter writer(file, infoFor("Archive broken", Timing::RangeBeginPlusPeriod), checks::noSpaceFloor());
     RangeExport job(server, {"arc-broken", "Archive broken"}, {{0, 0, std::nullopt}});
     const RecordingSummary summary = job.run(writer);
     EXPECT_EQ(summary.reason, EndReason::Failed);
@@ -215,7 +208,7 @@ TEST_F(RangeExportTest, AnswersThatAreNoPicturesAreCountedAndEndTheSegmentWhenNo
     const orvane::SearchSettings server = serverOf(sim);
     const orvane::ArchiveRange range = someRange(server, "arc-damaged");
     const auto file = folder.path() / "damaged.mkv";
-    MediaWriter writer(file, infoFor("Archive damaged", Timing::RangeBeginPlusPeriod), noFloor());
+    MediaWriter writer(file, infoFor("Archive damaged", Timing::RangeBeginPlusPeriod), checks::noSpaceFloor());
     RangeExport job(server, {"arc-damaged", "Archive damaged"}, {{range.BeginMs, 0, std::nullopt}});
     const RecordingSummary summary = job.run(writer);
     // "image/jpeg" answers whose header no decoder reads: none written, each counted, and the
@@ -229,7 +222,7 @@ TEST_F(RangeExportTest, AnswersThatAreNoPicturesAreCountedAndEndTheSegmentWhenNo
 TEST_F(RangeExportTest, LiveRecordingTakesDistinctPicturesForItsDuration)
 {
     const auto file = folder.path() / "live.mkv";
-    MediaWriter writer(file, infoFor("Live one", Timing::ClientClock), noFloor());
+    MediaWriter writer(file, infoFor("Live one", Timing::ClientClock), checks::noSpaceFloor());
     LiveRecording job(serverOf(sim), {"live-1", "Live one"}, std::chrono::milliseconds(1500));
     const Clock::time_point before = Clock::now();
     const RecordingSummary summary = job.run(writer);
@@ -250,7 +243,7 @@ TEST_F(RangeExportTest, LiveRecordingTakesDistinctPicturesForItsDuration)
 TEST_F(RangeExportTest, LiveRecordingOfASourceWithoutPicturesEndsAsServerStopped)
 {
     const auto file = folder.path() / "none.mkv";
-    MediaWriter writer(file, infoFor("Nothing", Timing::ClientClock), noFloor());
+    MediaWriter writer(file, infoFor("Nothing", Timing::ClientClock), checks::noSpaceFloor());
     LiveRecordingOptions options;
     options.retryPause = std::chrono::milliseconds(1);
     LiveRecording job(serverOf(sim), {"no-such-camera", "Nothing"}, std::chrono::seconds(60), options);

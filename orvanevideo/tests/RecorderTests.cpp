@@ -28,19 +28,12 @@ orvane::media::RecordingInfo info()
     return info;
 }
 
-orvane::media::WriterLimits noFloor()
-{
-    orvane::media::WriterLimits limits;
-    limits.freeSpaceFloor = 0;
-    return limits;
-}
-
 TEST(LiveRecorder, WritesEveryFrameOfferedAndWhatIsQueuedBeforeItStops)
 {
     QTemporaryDir folder;
     const std::filesystem::path file = folder.filePath(QStringLiteral("Yard.mkv")).toStdString();
     std::atomic<int> endedByItself{0};
-    TLiveRecorder recorder(file, info(), noFloor(), [&](const auto&) { ++endedByItself; });
+    TLiveRecorder recorder(file, info(), orvane::media::testing::noSpaceFloor(), [&](const auto&) { ++endedByItself; });
     EXPECT_EQ(recorder.file(), file);
     constexpr int kFrames = 20; // fewer than the queue holds: none may be lost
     static_assert(kFrames < static_cast<int>(TLiveRecorder::kMaxQueued));
@@ -77,7 +70,7 @@ TEST(LiveRecorder, AFolderThatCannotBeWrittenFailsAtTheStart)
     QTemporaryDir folder;
     const std::filesystem::path plain = folder.filePath(QStringLiteral("plain")).toStdString();
     { std::ofstream(plain) << "x"; }
-    EXPECT_THROW(TLiveRecorder(plain / "sub" / "x.mkv", info(), noFloor(), {}), orvane::media::MediaWriterError);
+    EXPECT_THROW(TLiveRecorder(plain / "sub" / "x.mkv", info(), orvane::media::testing::noSpaceFloor(), {}), orvane::media::MediaWriterError);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "orvane/media/MediaWriter.h"
+
 // What tests of recordings ask of a written file, answered by Debian's own tools (ffprobe,
 // ffmpeg, sha256sum) as a user would run them, and test pictures to write. Each tool runs as a
 // child process with a bound; a tool that does not end is killed and reported as status -1.
@@ -38,5 +40,13 @@ std::string formatTags(const std::filesystem::path& file);
 bool sha256sumAccepts(const std::filesystem::path& file);
 
 std::string readFile(const std::filesystem::path& file);
+
+// A writer's limits without the free-space floor: tests write on whatever disk the machine has.
+inline WriterLimits noSpaceFloor()
+{
+    WriterLimits limits;
+    limits.freeSpaceFloor = 0;
+    return limits;
+}
 
 } // namespace orvane::media::testing
