@@ -107,13 +107,20 @@ TEST(SimLive, ShowsFramesRetriesWhileTheServerIsDownAndRecovers)
     window.SetSource(simSource(sim, "cam live", TTandrilSource::kRealtime));
     const auto done = [&] { return statusOf(&window).startsWith(QStringLiteral("Connecting to video source .... Done! ")); };
     EXPECT_TRUE(QTest::qWaitFor(done, kWaitMs));
-    // A 1280x720 frame in a small window comes decoded at the smallest scale that covers the
-    // window, not in full.
+    // A 1280x720 frame in a small window comes decoded at the smallest of the decoder's scales
+    // (1/8, 1/4, 1/2) that covers the window, and is stretched as it is painted.
     auto* frame = control<TVideoFrame>(&window, "VideoFrame");
     const QSize shown = frame->Picture().size();
     const QSize area = frame->size() * frame->devicePixelRatio();
-    EXPECT_TRUE(shown.width() >= area.width() && shown.height() >= area.height()) << shown.width() << "x" << shown.height();
-    EXPECT_LT(shown.width(), 1280);
+    QSize covering(1280, 720);
+    for (const int denominator : {8, 4, 2}) {
+        const QSize scaled(1280 / denominator, 720 / denominator);
+        if (scaled.width() >= area.width() && scaled.height() >= area.height()) {
+            covering = scaled;
+            break;
+        }
+    }
+    EXPECT_EQ(shown, covering);
     EXPECT_EQ(frame->FrameBytes().substr(0, 2), "\xFF\xD8"); // the received frame is kept
 
     sim.stop();
