@@ -149,8 +149,7 @@ void VideoGrid::paintEvent(QPaintEvent* event)
     // The damaged region, not its bounding rectangle: frames of cells far apart come together in
     // one paint, and the cells between them have not changed.
     const QRegion& damaged = event->region();
-    for (const QRect& part : damaged)
-        painter.fillRect(part, QColor(24, 24, 24));
+    painter.fillRect(event->rect(), QColor(24, 24, 24)); // clipped to the region by the painter
     const SteadyTime now = std::chrono::steady_clock::now();
     for (int window = 1; window <= kWindowCount; ++window) {
         const QRect r = cellRect(window);

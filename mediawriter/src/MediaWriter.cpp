@@ -256,8 +256,6 @@ private:
     // The pictures kept while FFmpeg loaded, in the order given; waits for the load.
     void writeKept()
     {
-        if (!m_kept.empty() && !m_muxer)
-            m_muxer = std::make_unique<MatroskaMuxer>(ffmpegFunctions(), m_summary.file);
         while (!m_kept.empty()) {
             const KeptFrame& frame = m_kept.front();
             write(frame.jpeg, frame.size, frame.taken);
@@ -268,6 +266,7 @@ private:
 
     void write(std::string_view jpeg, PictureSize size, Clock::time_point taken)
     {
+        // Made for the first picture written: it opens the file through FFmpeg, waiting for its load.
         if (!m_muxer)
             m_muxer = std::make_unique<MatroskaMuxer>(ffmpegFunctions(), m_summary.file);
         if (!m_muxer->started())

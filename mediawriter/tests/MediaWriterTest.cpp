@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "ArchiveInfo.h"
 #include "TempFolder.h"
 #include "orvane/files/LocalTime.h"
 #include "orvane/media/MediaWriter.h"
@@ -16,19 +17,6 @@ using namespace orvane::media;
 namespace checks = orvane::media::testing;
 
 namespace {
-
-RecordingInfo archiveInfo()
-{
-    RecordingInfo info;
-    info.displayName = "Hall camera «2»";
-    info.moniker = "{cam-2}";
-    info.server = "127.0.0.1:3107";
-    info.program = "orvane-export";
-    info.programVersion = "1.0";
-    info.timing = Timing::RangeBeginPlusPeriod;
-    info.framePeriodMs = 40;
-    return info;
-}
 
 nlohmann::json manifestOf(const RecordingSummary& summary)
 {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "ArchiveInfo.h"
 #include "FfmpegLoad.h"
 #include "TempFolder.h"
 #include "orvane/media/MediaWriter.h"
@@ -51,17 +52,6 @@ bool waitForLoadToEnd()
     return ffmpegLoadEnded();
 }
 
-RecordingInfo rangeInfo()
-{
-    RecordingInfo info;
-    info.displayName = "Gate camera";
-    info.program = "mediawriter-test";
-    info.programVersion = "1";
-    info.timing = Timing::RangeBeginPlusPeriod;
-    info.framePeriodMs = 40;
-    return info;
-}
-
 class MuxerLoad : public ::testing::Test {
 protected:
     // The next test in this process loads the real library again.
@@ -77,7 +67,7 @@ TEST_F(MuxerLoad, FramesGivenWhileItLoadsAreAllWrittenInOrderWithTheirTimes)
     const auto file = m_folder.path() / "kept.mkv";
     const Clock::time_point begin(std::chrono::milliseconds(1765000000000));
     std::vector<std::string> given;
-    MediaWriter writer(file, rangeInfo(), checks::noSpaceFloor());
+    MediaWriter writer(file, archiveInfo(), checks::noSpaceFloor());
     const auto add = [&](int n) {
         // Two sizes of picture: the header takes the first one's.
         given.push_back(n % 2 ? checks::makeTestJpeg(n, 160, 120) : checks::makeTestJpeg(n));
@@ -115,7 +105,7 @@ TEST_F(MuxerLoad, FramesKeptWhenTheLoadFailsEndTheFileAsFailedHashedAndDescribed
 {
     LoadGate gate("libavformat-orvane-none.so.0");
     const auto file = m_folder.path() / "unloaded.mkv";
-    MediaWriter writer(file, rangeInfo(), checks::noSpaceFloor());
+    MediaWriter writer(file, archiveInfo(), checks::noSpaceFloor());
     for (int n = 0; n < 3; ++n)
         ASSERT_EQ(writer.addFrame(checks::makeTestJpeg(n), Clock::now()), MediaWriter::Added::Written);
     gate.open();
@@ -139,7 +129,7 @@ TEST_F(MuxerLoad, FrameGivenAfterTheLoadFailedThrowsAndEndsTheFile)
 {
     restartFfmpegLoadForTesting("libavformat-orvane-none.so.0");
     const auto file = m_folder.path() / "late.mkv";
-    MediaWriter writer(file, rangeInfo(), checks::noSpaceFloor());
+    MediaWriter writer(file, archiveInfo(), checks::noSpaceFloor());
     // Loading ahead waits for the failed load and says nothing: the writer tells why.
     loadMuxer();
     ASSERT_TRUE(ffmpegLoadEnded());
