@@ -26,6 +26,8 @@ namespace {
 // A time-out of zero or below would mean waiting for ever; every wait here has a bound.
 constexpr std::int32_t kFallbackTimeoutMs = 60000;
 
+const std::string kNothing;
+
 struct Target {
     std::string Host;     // as written in the URL
     std::string PortText; // as written; empty means 80
@@ -121,6 +123,7 @@ struct HttpClient::Impl final : detail::ByteSource {
     std::string peerHost; // what the open connection goes to
     std::uint16_t peerPort = 0;
     std::string pending;  // bytes read beyond the last answer
+    std::string ahead;    // a GET sent on the open connection whose answer is not read yet
     detail::ResponseHead head;
 
     std::chrono::milliseconds timeout() const {
@@ -150,6 +153,7 @@ struct HttpClient::Impl final : detail::ByteSource {
         }
         stream.reset();
         pending.clear();
+        ahead.clear();
     }
 
     void connect(const std::string& host, std::uint16_t port) {
@@ -217,29 +221,44 @@ struct HttpClient::Impl final : detail::ByteSource {
         throw Error(ec.message());
     }
 
+    // Sends `request` (unless it went out ahead already) with `next` right behind it, and reads
+    // the answer to `request`.
     void exchange(const std::string& connectHost, std::uint16_t connectPort, const std::string& request,
-                  std::string& body) {
-        const bool reuse = stream && stream->socket().is_open() && peerHost == connectHost &&
-                           peerPort == connectPort;
+                  const std::string& next, std::string& body) {
+        bool reuse = stream && stream->socket().is_open() && peerHost == connectHost && peerPort == connectPort;
+        const bool sentAhead = reuse && ahead == request;
+        // An answer asked ahead and not wanted would come before this one.
+        if (reuse && !ahead.empty() && !sentAhead) {
+            close();
+            reuse = false;
+        }
+        ahead.clear();
         if (!reuse)
             connect(connectHost, connectPort);
+        // Only a connection that has already kept an answer is asked ahead: a server that
+        // closes after each answer would drop the second request unanswered.
+        const std::string& behind = reuse ? next : kNothing;
         try {
-            write(request);
+            if (!sentAhead || !behind.empty())
+                write(sentAhead ? behind : request + behind);
             detail::readResponse(*this, pending, head, body);
         } catch (const detail::ConnectionLost&) {
             close();
             if (!reuse)
                 throw;
             resend(connectHost, connectPort, request, body);
+            return;
         } catch (const detail::ClosedBeforeAnswer&) {
             close();
             if (!reuse)
                 throw;
             resend(connectHost, connectPort, request, body);
+            return;
         } catch (...) {
             close();
             throw;
         }
+        ahead = behind;
     }
 
     // A kept connection that the server had closed meanwhile: the request never reached it.
@@ -255,23 +274,14 @@ struct HttpClient::Impl final : detail::ByteSource {
         }
     }
 
-    void request(std::string_view method, std::string_view url, const std::string* postBody,
-                 std::string_view contentType, std::string_view accept, std::string_view connection,
-                 ServerResponse& into) {
-        throwIfCancelled();
-        const Target target = splitUrl(std::string(url));
+    // The request's bytes, after checking everything the caller passed.
+    std::string requestBytes(std::string_view method, const Target& target, const std::string* postBody,
+                             std::string_view contentType, std::string_view accept, std::string_view connection) {
         checkToken(target.Host, "host name");
         checkToken(target.Path, "request target");
         checkHeaderValue(contentType, "header value");
         checkHeaderValue(accept, "header value");
         checkHeaderValue(connection, "header value");
-
-        const bool viaProxy = !settings.ProxyHost.empty();
-        if (viaProxy) {
-            checkToken(settings.ProxyHost, "proxy host name");
-            if (settings.ProxyPort < 0 || settings.ProxyPort > 65535)
-                throw Error("'" + std::to_string(settings.ProxyPort) + "' is not a valid port number");
-        }
 
         std::string hostHeader = target.Host;
         if (!target.PortText.empty() && target.PortText != "80")
@@ -281,7 +291,7 @@ struct HttpClient::Impl final : detail::ByteSource {
         bytes.reserve(256 + (postBody ? postBody->size() : 0));
         bytes += method;
         bytes += ' ';
-        if (viaProxy) {
+        if (!settings.ProxyHost.empty()) {
             bytes += "http://" + target.Host + ":" + (target.PortText.empty() ? "80" : target.PortText);
         }
         bytes += target.Path;
@@ -302,13 +312,40 @@ struct HttpClient::Impl final : detail::ByteSource {
         bytes += "Authorization: Basic " + base64(settings.Login + ":" + settings.Password) + "\r\n\r\n";
         if (postBody)
             bytes += *postBody;
+        return bytes;
+    }
+
+    // The GET for `next` to send behind a GET for `target`: none through a proxy (which may not
+    // pass a second request on before the first is answered) or to another server.
+    std::string aheadBytes(const Target& target, std::string_view next) {
+        if (next.empty() || !settings.ProxyHost.empty())
+            return {};
+        const Target nextTarget = splitUrl(std::string(next));
+        if (nextTarget.Host != target.Host || nextTarget.Port != target.Port)
+            return {};
+        return requestBytes("GET", nextTarget, nullptr, {}, {}, {});
+    }
+
+    void request(std::string_view method, std::string_view url, const std::string* postBody,
+                 std::string_view contentType, std::string_view accept, std::string_view connection,
+                 std::string_view next, ServerResponse& into) {
+        throwIfCancelled();
+        const Target target = splitUrl(std::string(url));
+        const bool viaProxy = !settings.ProxyHost.empty();
+        if (viaProxy) {
+            checkToken(settings.ProxyHost, "proxy host name");
+            if (settings.ProxyPort < 0 || settings.ProxyPort > 65535)
+                throw Error("'" + std::to_string(settings.ProxyPort) + "' is not a valid port number");
+        }
+        const std::string bytes = requestBytes(method, target, postBody, contentType, accept, connection);
+        const std::string behind = aheadBytes(target, next);
 
         const std::string connectHost = viaProxy ? settings.ProxyHost : target.Host;
         const auto connectPort = viaProxy ? static_cast<std::uint16_t>(settings.ProxyPort) : target.Port;
-        exchange(connectHost, connectPort, bytes, into.Body);
+        exchange(connectHost, connectPort, bytes, behind, into.Body);
 
         // After a GET the connection stays unless the server said close; after the POST only
-        // when it said keep-alive.
+        // when it said keep-alive. A connection that goes also drops what was asked ahead.
         const bool keep = !head.PeerClosed &&
                           (postBody ? head.ConnectionKeepAlive : !head.ConnectionClose);
         if (!keep)
@@ -343,14 +380,19 @@ ServerResponse HttpClient::Get(std::string_view url) {
 
 void HttpClient::Get(std::string_view url, ServerResponse& into) {
     into.ContentType.clear();
-    m_impl->request("GET", url, nullptr, {}, {}, {}, into);
+    m_impl->request("GET", url, nullptr, {}, {}, {}, {}, into);
+}
+
+void HttpClient::GetAhead(std::string_view url, std::string_view next, ServerResponse& into) {
+    into.ContentType.clear();
+    m_impl->request("GET", url, nullptr, {}, {}, {}, next, into);
 }
 
 ServerResponse HttpClient::Post(std::string_view url, std::string_view body, std::string_view contentType,
                                 std::string_view accept, std::string_view connection) {
     ServerResponse response;
     const std::string bodyText(body);
-    m_impl->request("POST", url, &bodyText, contentType, accept, connection, response);
+    m_impl->request("POST", url, &bodyText, contentType, accept, connection, {}, response);
     return response;
 }
 

@@ -306,6 +306,69 @@ TEST(HttpClient, OtherServerGetsNewConnection) {
     EXPECT_EQ(second.connections(), 1);
 }
 
+// ---- Asking ahead on a kept connection ----
+
+std::vector<std::string> requestLines(const ScriptedServer& server) {
+    std::vector<std::string> lines;
+    for (const std::string& request : server.requests())
+        lines.push_back(request.substr(0, request.find("\r\n")));
+    return lines;
+}
+
+TEST(HttpClientAhead, AnswerAskedAheadIsReadWithoutAskingAgain) {
+    ScriptedServer server;
+    for (const char* body : {"1", "2", "3"})
+        server.enqueue({Action::send(httpAnswer("HTTP/1.1 200 OK", body))});
+    orvane::HttpClient client(quick());
+    orvane::ServerResponse answer;
+    client.GetAhead(server.base() + "/1", server.base() + "/2", answer); // a new connection: one at a time
+    EXPECT_EQ(answer.Body, "1");
+    client.GetAhead(server.base() + "/2", server.base() + "/3", answer);
+    EXPECT_EQ(answer.Body, "2");
+    client.Get(server.base() + "/3", answer);
+    EXPECT_EQ(answer.Body, "3");
+    EXPECT_EQ(requestLines(server), (std::vector<std::string>{"GET /1 HTTP/1.1", "GET /2 HTTP/1.1", "GET /3 HTTP/1.1"}));
+    EXPECT_EQ(server.connections(), 1);
+}
+
+// Another address than the one asked ahead gets its own answer, on a new connection, never the
+// one that was asked ahead and would come first on the old.
+TEST(HttpClientAhead, OtherRequestNeverGetsTheAnswerAskedAhead) {
+    ScriptedServer server;
+    for (const char* body : {"1", "2", "3", "4"})
+        server.enqueue({Action::send(httpAnswer("HTTP/1.1 200 OK", body))});
+    orvane::HttpClient client(quick());
+    orvane::ServerResponse answer;
+    client.Get(server.base() + "/1", answer);
+    client.GetAhead(server.base() + "/2", server.base() + "/3", answer);
+    // The server has taken its third answer for /3 before /4 comes.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (server.requests().size() < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(server.requests().size(), 3u);
+    client.Get(server.base() + "/4", answer);
+    EXPECT_EQ(answer.Body, "4");
+    EXPECT_EQ(server.connections(), 2);
+}
+
+// A kept connection the server closes after an answer, with a request asked ahead on it: that
+// request is sent again on a new connection.
+TEST(HttpClientAhead, RequestAskedAheadOfAClosedConnectionIsSentAgain) {
+    ScriptedServer server;
+    server.enqueue({Action::send(httpAnswer("HTTP/1.1 200 OK", "1"))});
+    server.enqueue({Action::send(httpAnswer("HTTP/1.1 200 OK", "2")), Action::close()});
+    server.enqueue({Action::send(httpAnswer("HTTP/1.1 200 OK", "3"))});
+    orvane::HttpClient client(quick());
+    orvane::ServerResponse answer;
+    client.Get(server.base() + "/1", answer);
+    client.GetAhead(server.base() + "/2", server.base() + "/3", answer);
+    EXPECT_EQ(answer.Body, "2");
+    client.Get(server.base() + "/3", answer);
+    EXPECT_EQ(answer.Body, "3");
+    EXPECT_EQ(requestLines(server), (std::vector<std::string>{"GET /1 HTTP/1.1", "GET /2 HTTP/1.1", "GET /3 HTTP/1.1"}));
+    EXPECT_EQ(server.connections(), 2);
+}
+
 // ---- Failures before or at the connection ----
 
 std::uint16_t closedPort() {

@@ -56,13 +56,17 @@ FrameFetcher::~FrameFetcher()
     m_cancel.attach(nullptr);
 }
 
-Fetched FrameFetcher::fetch(const std::string& url, ServerResponse& into)
+Fetched FrameFetcher::fetch(const std::string& url, ServerResponse& into, const std::string& next)
 {
     for (int attempt = 0;; ++attempt) {
         if (m_cancel.cancelled())
             return Fetched::Cancelled;
+        const bool ahead = m_askAhead && !next.empty();
         try {
-            m_client.Get(url, into);
+            if (ahead)
+                m_client.GetAhead(url, next, into);
+            else
+                m_client.Get(url, into);
             if (IsJpegResponse(into.ContentType))
                 return Fetched::Picture;
             m_lastError = "The answer is not a JPEG picture (Content-Type \"" + into.ContentType + "\")";
@@ -79,6 +83,7 @@ Fetched FrameFetcher::fetch(const std::string& url, ServerResponse& into)
             if (m_cancel.cancelled())
                 return Fetched::Cancelled;
             m_lastError = error.what(); // no connection, a time-out, a connection lost
+            m_askAhead = m_askAhead && !ahead;
         }
         if (attempt >= m_retries)
             return Fetched::Failed;

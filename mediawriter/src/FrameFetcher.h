@@ -46,9 +46,15 @@ public:
     FrameFetcher(const FrameFetcher&) = delete;
     FrameFetcher& operator=(const FrameFetcher&) = delete;
 
-    Fetched fetch(const std::string& url, ServerResponse& into);
+    // `next`, when given, is the address to be asked for after this one; it goes out ahead
+    // (see HttpClient::GetAhead) until a request asked ahead fails other than by its status,
+    // after which this fetcher asks one at a time: a server that loses a second request on a
+    // connection costs one time-out, not one per frame.
+    Fetched fetch(const std::string& url, ServerResponse& into, const std::string& next = {});
     // Why the last fetch gave no picture.
     const std::string& lastError() const { return m_lastError; }
+    // Whether the next fetch asks ahead; false for good once a request asked ahead has failed.
+    bool asksAhead() const { return m_askAhead; }
 
 private:
     HttpClient m_client;
@@ -56,6 +62,7 @@ private:
     std::chrono::milliseconds m_retryPause;
     CancelSignal& m_cancel;
     std::string m_lastError;
+    bool m_askAhead = true;
 };
 
 // Counts time and throttles progress reports; the job's thread only.

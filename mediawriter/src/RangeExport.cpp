@@ -148,7 +148,10 @@ private:
         JpegHeaderReader jpeg;
         for (std::int64_t skip = std::max<std::int64_t>(0, segment.firstSkip);
              !segment.lastSkip || skip <= *segment.lastSkip; ++skip) {
-            switch (fetcher.fetch(base + std::to_string(skip), answer)) {
+            // The next frame is asked for while this one is handed on: the server renders it
+            // meanwhile, as it would only once asked.
+            const bool last = segment.lastSkip && skip == *segment.lastSkip;
+            switch (fetcher.fetch(base + std::to_string(skip), answer, last ? std::string() : base + std::to_string(skip + 1))) {
             case Fetched::Picture: break;
             case Fetched::NoPicture: return EndReason::ServerStopped;
             case Fetched::Cancelled: return EndReason::Cancelled;

@@ -47,6 +47,14 @@ public:
     ServerResponse Get(std::string_view url);
     // The same, reusing the caller's buffers (a polling worker keeps one response for its life).
     void Get(std::string_view url, ServerResponse& into);
+    // The same, and the GET for `next` goes out right behind this one on the same connection
+    // (HTTP/1.1 pipelining), so the server is at work on it while this answer is read and
+    // handled: a job that asks for a known series of addresses is never idle between them.
+    // A following Get or GetAhead of `next` only reads its answer; any other request first drops
+    // the connection that the unread answer would come on. Nothing is asked ahead on a new
+    // connection (only one that has kept an answer before), through a proxy, or when `next` is on
+    // another server.
+    void GetAhead(std::string_view url, std::string_view next, ServerResponse& into);
 
     // POST as HTTP/1.0 with exactly these headers besides Host and Authorization:
     // Connection, Content-Type, Content-Length and Accept.
