@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <optional>
-#include <thread>
 
 #include "FrameFetcher.h"
-#include "FrameMailbox.h"
 #include "JpegSize.h"
 #include "orvane/ArchiveUrls.h"
 #include "orvane/files/LocalTime.h"
@@ -64,42 +62,36 @@ public:
     {
         const std::stop_callback onStop(stop, [this] { m_cancel.cancel(); });
         ProgressMeter meter(progress, m_options.progressPeriod);
-        // The frames are fetched on a thread of their own and written on this one, so the next
-        // request is under way while a picture is written: the export goes as fast as the
-        // server gives frames.
-        const auto box = std::make_unique<FrameMailbox>();
-        FrameMailbox& mailbox = *box;
-        Ended ended;
-        std::jthread fetching([&] {
-            ended = fetchAll(mailbox);
-            mailbox.finish();
-        });
+        // One thread fetches and writes: each frame is asked for before the one before it is
+        // written (FrameFetcher asks ahead), so the server renders while the picture is written.
+        const auto write = [&](std::string& jpeg, Clock::time_point taken) {
+            writer.addFrame(jpeg, taken);
+            const RecordingSummary& summary = writer.summary();
+            meter.report(summary.frames, summary.bytes, expectedFrames(), false);
+        };
         EndReason reason = EndReason::Stopped;
         std::string error;
+        std::string thrown;
         try {
-            while (std::optional<FetchedFrame> frame = mailbox.take()) {
-                writer.addFrame(frame->jpeg, frame->taken);
-                const RecordingSummary& summary = writer.summary();
-                meter.report(summary.frames, summary.bytes, expectedFrames(), false);
-                // A cancel ends the file at the frame the user saw counted, not at whatever the
-                // fetcher had already handed over.
-                if (m_cancel.cancelled())
+            FrameFetcher fetcher(m_server, m_options.readTimeoutMs, m_options.retries, m_options.retryPause, m_cancel);
+            for (std::size_t i = 0; i < m_segments.size(); ++i) {
+                const std::optional<EndReason> end = fetchSegment(m_segments[i], m_segmentStarts[i], fetcher, write, error);
+                reason = end.value_or(EndReason::Stopped);
+                if (end && *end != EndReason::ServerStopped)
                     break;
             }
         } catch (const std::exception& failure) {
-            // The writer ended the file itself (a full disk, a failed write), or the progress
-            // receiver failed: the request under way is cut off, the fetcher stops.
-            error = failure.what();
-            reason = EndReason::Failed;
-            m_cancel.cancel();
+            // The writer ended the file itself (a full disk, a failed write), the progress
+            // receiver failed, or the client could not be made.
+            thrown = failure.what();
         }
-        mailbox.close();
-        fetching.join();
-        if (error.empty() && m_cancel.cancelled()) {
+        // A failure of the writer's first, then a cancel, then what the server gave.
+        if (!thrown.empty()) {
+            reason = EndReason::Failed;
+            error = thrown;
+        } else if (m_cancel.cancelled()) {
             reason = EndReason::Cancelled;
-        } else if (error.empty()) {
-            reason = ended.reason;
-            error = ended.error;
+            error.clear();
         }
         const RecordingSummary& summary = writer.ended() ? writer.summary() : writer.close(reason, error);
         try {
@@ -113,34 +105,12 @@ public:
     void cancel() noexcept { m_cancel.cancel(); }
 
 private:
-    struct Ended {
-        EndReason reason = EndReason::Stopped;
-        std::string error;
-    };
-
-    // The fetching thread: every segment in turn, each picture handed to the writer.
-    Ended fetchAll(FrameMailbox& mailbox)
-    {
-        Ended ended;
-        try {
-            FrameFetcher fetcher(m_server, m_options.readTimeoutMs, m_options.retries, m_options.retryPause, m_cancel);
-            for (std::size_t i = 0; i < m_segments.size(); ++i) {
-                const std::optional<EndReason> end =
-                    fetchSegment(m_segments[i], m_segmentStarts[i], fetcher, mailbox, ended.error);
-                ended.reason = end.value_or(EndReason::Stopped);
-                if (end && *end != EndReason::ServerStopped)
-                    break;
-            }
-        } catch (const std::exception& failure) {
-            ended = {EndReason::Failed, failure.what()};
-        }
-        return ended;
-    }
-
     // Nothing when the segment came to its last frame; ServerStopped when the server had no more
-    // pictures; Cancelled or Failed to end the whole export (Stopped when the writer gave up).
+    // pictures; Cancelled or Failed to end the whole export. Each picture goes to `write`; a
+    // cancel ends the file at the frame the user saw counted.
+    template <class Write>
     std::optional<EndReason> fetchSegment(const ArchiveSegment& segment, Clock::time_point start, FrameFetcher& fetcher,
-                                          FrameMailbox& mailbox, std::string& error)
+                                          const Write& write, std::string& error)
     {
         const std::string base = ArchiveFrameURL(m_server.Endpoint, m_source.moniker, segment.beginMs);
         ServerResponse answer;
@@ -148,7 +118,7 @@ private:
         JpegHeaderReader jpeg;
         for (std::int64_t skip = std::max<std::int64_t>(0, segment.firstSkip);
              !segment.lastSkip || skip <= *segment.lastSkip; ++skip) {
-            // The next frame is asked for while this one is handed on: the server renders it
+            // The next frame is asked for while this one is written: the server renders it
             // meanwhile, as it would only once asked.
             const bool last = segment.lastSkip && skip == *segment.lastSkip;
             switch (fetcher.fetch(base + std::to_string(skip), answer, last ? std::string() : base + std::to_string(skip + 1))) {
@@ -159,10 +129,9 @@ private:
             }
             // The writer counts such answers; a server that sends nothing else is not asked forever.
             rejectedInARow = jpeg.size(answer.Body) ? 0 : rejectedInARow + 1;
-            const Clock::time_point taken = start + std::chrono::milliseconds(skip * m_options.framePeriodMs);
-            if (!mailbox.put({std::move(answer.Body), taken}))
-                return EndReason::Stopped;
-            answer.Body.clear();
+            write(answer.Body, start + std::chrono::milliseconds(skip * m_options.framePeriodMs));
+            if (m_cancel.cancelled())
+                return EndReason::Cancelled;
             if (rejectedInARow >= kRejectedInARow)
                 return EndReason::ServerStopped;
         }
