@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -101,10 +102,16 @@ protected:
     fs::path folder;
 };
 
-// The process list of the running program, as ps shows it.
+// The process list of the running program, as ps shows it. Just after the start is reported the
+// kernel may not have set up the program's arguments yet, and ps shows its bare name in brackets.
 std::string processList(QProcess& process)
 {
-    return checks::runTool("ps", {"-o", "args=", "-p", std::to_string(process.processId())}).out;
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string args;
+    do {
+        args = checks::runTool("ps", {"-o", "args=", "-p", std::to_string(process.processId())}).out;
+    } while ((args.empty() || args.front() == '[') && std::chrono::steady_clock::now() < bound);
+    return args;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <map>
@@ -355,9 +357,16 @@ TEST_P(ProbePassword, FromStandardInputNeverInTheOutputOrTheProcessList)
                                                        << QStringLiteral("--password-stdin") << QString::fromLatin1(c.format);
     const ProbeResult run = runProbe(arguments, QByteArray(c.password) + "\r\n", [&](QProcess& process) {
         // The program waits for its password here, so it is surely still in the process list.
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(process.processId()));
-        ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
-        commandLine = QString::fromUtf8(cmdline.readAll().replace('\0', ' '));
+        // Its command line can read empty for a moment after the start is reported: the kernel
+        // closes the start pipe before it has set up the new program's arguments.
+        QDeadlineTimer bound(kRunBoundMs);
+        while (commandLine.isEmpty() && !bound.hasExpired()) {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(process.processId()));
+            ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+            commandLine = QString::fromUtf8(cmdline.readAll().replace('\0', ' '));
+            if (commandLine.isEmpty())
+                QThread::msleep(1);
+        }
     });
     EXPECT_TRUE(commandLine.contains(QStringLiteral("--password-stdin"))) << commandLine.toStdString();
     EXPECT_FALSE(commandLine.contains(QString::fromLatin1(c.password))) << commandLine.toStdString();
