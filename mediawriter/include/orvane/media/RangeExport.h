@@ -45,9 +45,10 @@ struct RangeExportOptions {
 // Failed; any other refusal (401, 400) ends it at once. Cancelled, it ends at once (the request
 // in flight is cut off) as Cancelled, with what came. Either way the file is closed, hashed
 // and described when run() returns.
-// run() belongs to one thread (a worker), which writes; the frames are fetched meanwhile on a
-// thread of run()'s own, ended before it returns. cancel() may be called from any thread, also
-// before run() or after it. No Qt, no globals: several jobs may run at once.
+// run() belongs to one thread (a worker), which fetches and writes: each frame is asked for
+// (HTTP/1.1 pipelining) before the one before it is written, so the server renders while the
+// picture is written. cancel() may be called from any thread, also before run() or after it. No
+// Qt, no globals: several jobs may run at once.
 class RangeExport final {
 public:
     RangeExport(SearchSettings server, ExportSource source, std::vector<ArchiveSegment> segments,
