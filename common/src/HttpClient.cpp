@@ -114,9 +114,12 @@ bool isConnectionLoss(const beast::error_code& ec) {
 } // namespace
 
 struct HttpClient::Impl final : detail::ByteSource {
-    explicit Impl(RequestSettings s) : settings(std::move(s)) {}
+    explicit Impl(RequestSettings s)
+        : settings(std::move(s)), authorization("Authorization: Basic " + base64(settings.Login + ":" + settings.Password) + "\r\n") {}
 
     RequestSettings settings;
+    // The settings are fixed for the client's life, so every request carries the same line.
+    const std::string authorization;
     asio::io_context ioc;
     std::atomic<bool> cancelled{false};
     std::optional<beast::tcp_stream> stream;
@@ -309,7 +312,8 @@ struct HttpClient::Impl final : detail::ByteSource {
             bytes += accept;
             bytes += "\r\n";
         }
-        bytes += "Authorization: Basic " + base64(settings.Login + ":" + settings.Password) + "\r\n\r\n";
+        bytes += authorization;
+        bytes += "\r\n";
         if (postBody)
             bytes += *postBody;
         return bytes;

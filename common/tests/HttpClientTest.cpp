@@ -315,10 +315,23 @@ std::vector<std::string> requestLines(const ScriptedServer& server) {
     return lines;
 }
 
-TEST(HttpClientAhead, AnswerAskedAheadIsReadWithoutAskingAgain) {
+struct AheadCase {
+    const char* name;
+    Reply second;            // the answer to /2, on whose connection /3 was asked ahead
+    int expectedConnections;
+    friend void PrintTo(const AheadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AheadTest : public testing::TestWithParam<AheadCase> {};
+
+// The answer asked ahead is read without asking again; on a connection the server closed after
+// the answer before it, the request asked ahead is sent again on a new one.
+TEST_P(AheadTest, AskedOnceAnsweredInOrder) {
+    const AheadCase& c = GetParam();
     ScriptedServer server;
-    for (const char* body : {"1", "2", "3"})
-        server.enqueue({Action::send(httpAnswer("HTTP/1.1 200 OK", body))});
+    server.enqueue({Action::send(httpAnswer("HTTP/1.1 200 OK", "1"))});
+    server.enqueue(c.second);
+    server.enqueue({Action::send(httpAnswer("HTTP/1.1 200 OK", "3"))});
     orvane::HttpClient client(quick());
     orvane::ServerResponse answer;
     client.GetAhead(server.base() + "/1", server.base() + "/2", answer); // a new connection: one at a time
@@ -328,8 +341,14 @@ TEST(HttpClientAhead, AnswerAskedAheadIsReadWithoutAskingAgain) {
     client.Get(server.base() + "/3", answer);
     EXPECT_EQ(answer.Body, "3");
     EXPECT_EQ(requestLines(server), (std::vector<std::string>{"GET /1 HTTP/1.1", "GET /2 HTTP/1.1", "GET /3 HTTP/1.1"}));
-    EXPECT_EQ(server.connections(), 1);
+    EXPECT_EQ(server.connections(), c.expectedConnections);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, AheadTest, testing::Values(
+    AheadCase{"KeptConnection", {Action::send(httpAnswer("HTTP/1.1 200 OK", "2"))}, 1},
+    AheadCase{"ConnectionClosedAfterTheAnswer",
+              {Action::send(httpAnswer("HTTP/1.1 200 OK", "2")), Action::close()}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Another address than the one asked ahead gets its own answer, on a new connection, never the
 // one that was asked ahead and would come first on the old.
@@ -348,24 +367,6 @@ TEST(HttpClientAhead, OtherRequestNeverGetsTheAnswerAskedAhead) {
     ASSERT_EQ(server.requests().size(), 3u);
     client.Get(server.base() + "/4", answer);
     EXPECT_EQ(answer.Body, "4");
-    EXPECT_EQ(server.connections(), 2);
-}
-
-// A kept connection the server closes after an answer, with a request asked ahead on it: that
-// request is sent again on a new connection.
-TEST(HttpClientAhead, RequestAskedAheadOfAClosedConnectionIsSentAgain) {
-    ScriptedServer server;
-    server.enqueue({Action::send(httpAnswer("HTTP/1.1 200 OK", "1"))});
-    server.enqueue({Action::send(httpAnswer("HTTP/1.1 200 OK", "2")), Action::close()});
-    server.enqueue({Action::send(httpAnswer("HTTP/1.1 200 OK", "3"))});
-    orvane::HttpClient client(quick());
-    orvane::ServerResponse answer;
-    client.Get(server.base() + "/1", answer);
-    client.GetAhead(server.base() + "/2", server.base() + "/3", answer);
-    EXPECT_EQ(answer.Body, "2");
-    client.Get(server.base() + "/3", answer);
-    EXPECT_EQ(answer.Body, "3");
-    EXPECT_EQ(requestLines(server), (std::vector<std::string>{"GET /1 HTTP/1.1", "GET /2 HTTP/1.1", "GET /3 HTTP/1.1"}));
     EXPECT_EQ(server.connections(), 2);
 }
 
