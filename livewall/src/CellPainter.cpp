@@ -103,9 +103,14 @@ void paintCellOverlay(QPainter& painter, const QRect& cell, const CellLook& look
     }
     painter.drawImage(strip.topLeft(), cache.Image);
 
-    painter.setPen(look.Selected ? QPen(QColor(255, 210, 0), 2) : QPen(QColor(90, 90, 90), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(look.Selected ? cell.adjusted(1, 1, -1, -1) : cell.adjusted(0, 0, -1, -1));
+    // The cell's frame, drawn as four fills: the same pixels as an outlined rectangle, without
+    // the outline stroker's work on every new frame.
+    const QColor edge = look.Selected ? QColor(255, 210, 0) : QColor(90, 90, 90);
+    const int width = look.Selected ? 2 : 1;
+    painter.fillRect(QRect(cell.left(), cell.top(), cell.width(), width), edge);
+    painter.fillRect(QRect(cell.left(), cell.bottom() - width + 1, cell.width(), width), edge);
+    painter.fillRect(QRect(cell.left(), cell.top() + width, width, cell.height() - 2 * width), edge);
+    painter.fillRect(QRect(cell.right() - width + 1, cell.top() + width, width, cell.height() - 2 * width), edge);
 }
 
 } // namespace livevideo

@@ -14,6 +14,19 @@ namespace livevideo {
 
 namespace {
 
+// Fills `cell` except `picture`, which lies inside it: at most four bars.
+void fillAround(QPainter& painter, const QRect& cell, const QRect& picture, const QColor& colour)
+{
+    if (picture.top() > cell.top())
+        painter.fillRect(QRect(cell.left(), cell.top(), cell.width(), picture.top() - cell.top()), colour);
+    if (picture.bottom() < cell.bottom())
+        painter.fillRect(QRect(cell.left(), picture.bottom() + 1, cell.width(), cell.bottom() - picture.bottom()), colour);
+    if (picture.left() > cell.left())
+        painter.fillRect(QRect(cell.left(), picture.top(), picture.left() - cell.left(), picture.height()), colour);
+    if (picture.right() < cell.right())
+        painter.fillRect(QRect(picture.right() + 1, picture.top(), cell.right() - picture.right(), picture.height()), colour);
+}
+
 // Often enough that an age or a countdown a cell shows never lags by more than a quarter second.
 constexpr int kClockMs = 250;
 
@@ -149,19 +162,26 @@ void VideoGrid::paintEvent(QPaintEvent* event)
     // The damaged region, not its bounding rectangle: frames of cells far apart come together in
     // one paint, and the cells between them have not changed.
     const QRegion& damaged = event->region();
-    painter.fillRect(event->rect(), QColor(24, 24, 24)); // clipped to the region by the painter
+    // Every pixel is written once: the background only between cells, a cell's black only
+    // around its picture. A new frame repaints its cell 25 times a second.
+    QRegion gaps = damaged;
     const SteadyTime now = std::chrono::steady_clock::now();
     for (int window = 1; window <= kWindowCount; ++window) {
         const QRect r = cellRect(window);
         if (r.isEmpty() || !damaged.intersects(r))
             continue;
+        gaps -= r;
         const Cell& c = m_model.cell(window);
-        painter.fillRect(r, Qt::black);
         QRect picture;
-        if (!c.Frame.isNull()) {
+        if (c.Frame.isNull()) {
+            painter.fillRect(r, Qt::black);
+        } else {
             const QSize size = c.Frame.size().scaled(r.size(), Qt::KeepAspectRatio);
-            const QRect target(r.center() - QPoint(size.width() / 2, size.height() / 2), size);
+            // Centred inside the cell (QRect::center() rounds down, which would move an even
+            // width's picture one pixel out of its cell).
+            const QRect target(r.topLeft() + QPoint((r.width() - size.width()) / 2, (r.height() - size.height()) / 2), size);
             picture = target;
+            fillAround(painter, r, target, Qt::black);
             // Frames come decoded at the cell's size; only one that does not fit is scaled, once.
             const QSize device = size * devicePixelRatio();
             if (c.Frame.size() == device) {
@@ -208,6 +228,8 @@ void VideoGrid::paintEvent(QPaintEvent* event)
             look.StaleMark = QStringLiteral("Last frame %1").arg(c.FrameTime.toLocalTime().toString(QStringLiteral("HH:mm:ss")));
         paintCellOverlay(painter, r, look, m_strips[static_cast<std::size_t>(window - 1)]);
     }
+    for (const QRect& gap : gaps)
+        painter.fillRect(gap, QColor(24, 24, 24));
 }
 
 bool VideoGrid::event(QEvent* event)
