@@ -7,7 +7,9 @@
 //   live_view_bench windows HOST PORT MONIKER COUNT SECONDS [W H]
 //                                               COUNT live windows on one source (offscreen),
 //                                               of the default size or with a W x H picture:
-//                                               prints "fps=<aggregate> latency_ms=<worst>"
+//                                               the UI thread's worst stall over SECONDS, then
+//                                               frames over SECONDS more; prints
+//                                               "fps=<aggregate> latency_ms=<worst>"
 //   live_view_bench floor URL THREADS SECONDS    the same work without windows: THREADS threads,
 //                                               each fetching over its own keep-alive connection
 //                                               and decoding at a default window's scale into
@@ -121,10 +123,13 @@ int windows(const TTandrilSource& source, int count, double seconds, QSize frame
         return 1;
     }
 
+    // The UI thread's worst stall first, then the frames over a window of their own: the stall's
+    // probe wakes the UI thread 500 times a second, which the windows would pay for.
+    const double latencyMs = orvane::bench::runEventLoopForWorstLatency(seconds);
     const std::uint64_t before = frames();
     QElapsedTimer clock;
     clock.start();
-    const double latencyMs = orvane::bench::runEventLoopForWorstLatency(seconds);
+    orvane::bench::runEventLoop(seconds);
     const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const auto* picture = forms.front()->findChild<QWidget*>(QStringLiteral("VideoFrame"));
     std::printf("fps=%.2f latency_ms=%.2f picture=%dx%d\n", static_cast<double>(frames() - before) / elapsed,

@@ -1,12 +1,14 @@
 // Measurements for bench/live_wall/run:
 //   live_wall_bench wall SETTINGS SECONDS [maximised|motion]
 //       The live-video control made through the class registry as LiveHost makes it (its window
-//       617 x 493), its cells given by the settings file SETTINGS; offscreen. Prints
+//       617 x 493), its cells given by the settings file SETTINGS; offscreen. Measures the UI
+//       thread's worst stall for SECONDS, then frames and CPU time for SECONDS more, and prints
 //       "fps=<frames shown a second> latency_ms=<UI thread's worst stall> cpu_per_frame=<s>
-//       control=WxH cell=WxH recording=<windows writing a file> motion=<MotionDetector as read
-//       back, 0 or 1>". With "motion" it turns the MotionDetector property on, as a host's
-//       script does, once the settings are loaded. A settings file with Record=1
-//       has every cell record; the measurement then begins once every playing cell writes. With "maximised" it first double-clicks the centre of cell 1 and
+//       ui_cpu_per_frame=<the UI thread's part of it> control=WxH cell=WxH recording=<windows
+//       writing a file> motion=<MotionDetector as read back, 0 or 1>". With "motion" it turns the
+//       MotionDetector property on, as a host's script does, once the settings are loaded. A
+//       settings file with Record=1 has every cell record; the measurement then begins once every
+//       playing cell writes. With "maximised" it first double-clicks the centre of cell 1 and
 //       measures the maximised cell; a control without a maximised cell prints
 //       "maximised=unavailable" instead and exits with 0.
 //   live_wall_bench floor URL THREADS SECONDS W H [PERIOD_MS]
@@ -116,6 +118,14 @@ private:
     QWidget* m_window = nullptr;
 };
 
+// The calling thread's own CPU time: the UI thread's share of the control's work.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 std::uint64_t framesShown(const QWidget* window) { return window->property("framesShown").toULongLong(); }
 
 int wall(const QString& settings, double seconds, bool maximised, bool motion)
@@ -163,16 +173,22 @@ int wall(const QString& settings, double seconds, bool maximised, bool motion)
     }
     QTest::qWait(500); // the same warming up as the floor's
 
+    // The UI thread's worst stall first, then frames and CPU time over a window of their own:
+    // the stall's probe would count against the control.
+    const double latencyMs = orvane::bench::runEventLoopForWorstLatency(seconds);
     const std::uint64_t before = framesShown(window);
     const std::clock_t cpuBefore = std::clock();
+    const double uiBefore = threadCpuSeconds();
     QElapsedTimer clock;
     clock.start();
-    const double latencyMs = orvane::bench::runEventLoopForWorstLatency(seconds);
+    orvane::bench::runEventLoop(seconds);
     const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const double cpu = static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    const double ui = threadCpuSeconds() - uiBefore;
     const std::uint64_t shown = framesShown(window) - before;
-    std::printf("fps=%.2f latency_ms=%.2f cpu_per_frame=%.6f control=%dx%d cell=%dx%d recording=%lld motion=%d\n",
-                static_cast<double>(shown) / elapsed, latencyMs, shown ? cpu / static_cast<double>(shown) : 0.0,
+    const auto perFrame = [&](double seconds) { return shown ? seconds / static_cast<double>(shown) : 0.0; };
+    std::printf("fps=%.2f latency_ms=%.2f cpu_per_frame=%.6f ui_cpu_per_frame=%.6f control=%dx%d cell=%dx%d recording=%lld motion=%d\n",
+                static_cast<double>(shown) / elapsed, latencyMs, perFrame(cpu), perFrame(ui),
                 size.width(), size.height(), maximised ? size.width() : cell.width(),
                 maximised ? size.height() : cell.height(), static_cast<long long>(recording()), control.motionDetector() ? 1 : 0);
     return 0;

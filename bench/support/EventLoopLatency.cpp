@@ -28,4 +28,11 @@ double runEventLoopForWorstLatency(double seconds)
     return static_cast<double>(worstNs) / 1e6;
 }
 
+void runEventLoop(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 } // namespace orvane::bench

@@ -8,4 +8,9 @@ namespace orvane::bench {
 // the UI thread.
 double runEventLoopForWorstLatency(double seconds);
 
+// Serves the calling thread's events for `seconds` with nothing added: the window in which CPU
+// time and frames are counted. The latency probe's 500 wake-ups a second are the bench's own
+// cost, not the program's, and on a loaded UI thread they delay its work too.
+void runEventLoop(double seconds);
+
 } // namespace orvane::bench

@@ -11,7 +11,6 @@
 #include "orvane/HttpClient.h"
 #include "orvane/ServerUrl.h"
 #include "orvane/jpeg/FrameDecoder.h"
-#include "orvane/qt/UiHandOver.h"
 
 namespace livevideo {
 
@@ -52,8 +51,7 @@ Failure failureOf(const std::exception& e)
 // Everything the thread touches, owned by the thread's body so that it outlives the run.
 struct FrameWorker::Loop {
     FrameSource source;
-    QObject* receiver; // outlives the worker: its owner ends the worker first
-    Deliver deliver;
+    std::shared_ptr<NewsBell> bell;
     std::shared_ptr<FrameSlot> slot;
     std::shared_ptr<const orvane::qt::SharedSize> area;
     std::shared_ptr<const std::atomic<bool>> shown;
@@ -64,8 +62,8 @@ struct FrameWorker::Loop {
     RetryDelay delay;
 
     void run(orvane::qt::WorkerControl& control);
-    // Fills the slot under its lock and queues a hand-over unless one is queued already. A
-    // template, not a std::function: it runs for every frame.
+    // Fills the slot under its lock and rings unless the slot held news already (the UI thread
+    // has been told then). A template, not a std::function: it runs for every frame.
     template <class Fill>
     void post(const Fill& fill)
     {
@@ -75,23 +73,19 @@ struct FrameWorker::Loop {
             fill(*slot);
             schedule = !std::exchange(slot->Pending, true);
         }
-        if (!schedule)
-            return;
-        // The slot, not the worker, travels with the call: the worker may be gone when it runs,
-        // and a receiver that is gone drops it.
-        orvane::qt::postToThreadOf(receiver, [deliver = deliver, slot = slot] { deliver(slot); });
+        if (schedule)
+            bell->ring();
     }
 };
 
-FrameWorker::FrameWorker(FrameSource source, QObject* receiver, Deliver deliver,
+FrameWorker::FrameWorker(FrameSource source, std::shared_ptr<NewsBell> bell,
                          std::shared_ptr<const orvane::qt::SharedSize> area, std::shared_ptr<const std::atomic<bool>> shown,
                          std::shared_ptr<const RecordOrder> record, std::shared_ptr<RecordingNames> names,
                          std::shared_ptr<const MotionOrder> motion)
 {
     auto loop = std::make_shared<Loop>();
     loop->source = std::move(source);
-    loop->receiver = receiver;
-    loop->deliver = std::move(deliver);
+    loop->bell = std::move(bell);
     loop->slot = m_slot;
     loop->area = std::move(area);
     loop->shown = std::move(shown);

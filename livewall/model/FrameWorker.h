@@ -14,6 +14,7 @@
 
 #include "CellMotion.h"
 #include "MotionOrder.h"
+#include "NewsBell.h"
 #include "RecordOrder.h"
 #include "RecordingFiles.h"
 #include "Retry.h"
@@ -23,8 +24,7 @@
 namespace livevideo {
 
 // What a worker hands to the UI thread: the newest frame, or the newest failure. The worker
-// overwrites it; the UI thread takes it. Only the newest matters, so at most one hand-over is
-// queued.
+// overwrites it and rings the wall's bell; the UI thread takes it. Only the newest matters.
 struct FrameSlot {
     std::mutex Mutex;
     QImage Frame;
@@ -70,22 +70,20 @@ struct FrameSource {
 // unless it records; a hidden cell that records with the detector on decodes at the decoder's
 // smallest scale, for the detector alone. Failures are retried after
 // the waits of RetryDelay; a frame that does not decode is this source's passing failure, not
-// the server's. It owns its HTTP client; it never touches a widget: results go to
-// `receiver`'s thread by queued calls of `deliver`. It starts on construction; the destructor
-// stops it, aborting a request under way, and waits.
+// the server's. It owns its HTTP client; it never touches a widget: results go into its slot()
+// and `bell` tells the UI thread. It starts on construction; the destructor stops it, aborting a
+// request under way, and waits.
 class FrameWorker final : public orvane::qt::Worker {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FrameWorker)
 
 public:
-    using Deliver = std::function<void(const std::shared_ptr<FrameSlot>&)>;
-
-    FrameWorker(FrameSource source, QObject* receiver, Deliver deliver,
+    FrameWorker(FrameSource source, std::shared_ptr<NewsBell> bell,
                 std::shared_ptr<const orvane::qt::SharedSize> area, std::shared_ptr<const std::atomic<bool>> shown,
                 std::shared_ptr<const RecordOrder> record, std::shared_ptr<RecordingNames> names,
                 std::shared_ptr<const MotionOrder> motion);
 
-    // Tells this worker's hand-overs from those of an earlier worker of the same cell.
+    // Where this worker's news waits for the UI thread (Pending: there is some).
     const std::shared_ptr<FrameSlot>& slot() const { return m_slot; }
 
 private:

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <ctime>
 #include <stdexcept>
+#include <utility>
 
 #include "FrameWorker.h"
+#include "NewsBell.h"
 #include "SourceAssignment.h"
 #include "orvane/qt/AnsiText.h"
 #include "orvane/qt/Worker.h"
@@ -17,6 +19,10 @@ namespace {
 
 // How often workers that were let go are looked for among the ended, while there are any.
 constexpr int kSweepMs = 250;
+// A display frame at 60 Hz: how long news waits after the first worker rings. A screen shows no
+// more pictures than that, and sixteen cells' frames taken together cost the UI thread one
+// wake-up and one paint instead of one of each per frame.
+constexpr int kNewsDelayMs = 16;
 
 } // namespace
 
@@ -28,6 +34,13 @@ WallModel::WallModel(QObject* parent) : QObject(parent)
     tzset();
     m_sweep.setInterval(kSweepMs);
     connect(&m_sweep, &QTimer::timeout, this, &WallModel::sweepRetired);
+    m_newsClock.setSingleShot(true);
+    m_newsClock.setInterval(kNewsDelayMs);
+    connect(&m_newsClock, &QTimer::timeout, this, &WallModel::takeNews);
+    m_bell = std::make_shared<NewsBell>(this, [this] {
+        if (!m_newsClock.isActive())
+            m_newsClock.start();
+    });
     publishVisibility();
 }
 
@@ -130,8 +143,7 @@ void WallModel::syncWorker(int window)
     from.User = key.User;
     from.Password = key.Password;
     slot.Worker = std::make_unique<FrameWorker>(
-        std::move(from), this, [this, window](const std::shared_ptr<FrameSlot>& s) { takeDelivery(window, s); },
-        slot.Area, slot.Shown, slot.Record, m_recordingNames, slot.Motion);
+        std::move(from), m_bell, slot.Area, slot.Shown, slot.Record, m_recordingNames, slot.Motion);
     ++c.Starts;
     ++m_workerStarts;
     c.Phase = nextPhase(c.Phase, CellEvent::Start);
@@ -148,8 +160,8 @@ void WallModel::letGo(std::unique_ptr<orvane::qt::Worker> worker)
 {
     if (!worker)
         return;
-    // Aborted, not waited for: nothing it still brings is shown (its hand-overs find another
-    // worker in the slot), and it is freed once it has ended.
+    // Aborted, not waited for: nothing it still brings is shown (only the present workers'
+    // slots are read), and it is freed once it has ended.
     worker->abortRequest();
     m_retiring.push_back(std::move(worker));
     if (!m_sweep.isActive())
@@ -191,7 +203,7 @@ void WallModel::stopAll()
     if (m_catalogReader)
         ending.push_back(std::move(m_catalogReader));
     ++m_catalogGeneration; // a report still on its way finds another generation here
-    // Abort all first, then wait, so the waits overlap. These workers only post to this thread,
+    // Abort all first, then wait, so the waits overlap. These workers only ring this thread,
     // never wait for it, so a plain wait cannot block them; and it serves no events, as this
     // may run while the window is being torn down.
     for (const auto& w : ending)
@@ -209,6 +221,15 @@ void WallModel::clearPicture(int window)
     c.Received = SteadyTime{};
 }
 
+void WallModel::takeNews()
+{
+    m_bell->rearm();
+    for (int window = 1; window <= kWindowCount; ++window) {
+        if (const auto& worker = m_slots[index(window)].Worker)
+            takeDelivery(window, worker->slot());
+    }
+}
+
 void WallModel::takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot)
 {
     Slot& own = m_slots[index(window)];
@@ -224,9 +245,8 @@ void WallModel::takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot)
     std::vector<MotionNews> news;
     {
         std::lock_guard lock(slot->Mutex);
-        slot->Pending = false;
-        if (!own.Worker || own.Worker->slot() != slot)
-            return; // a late call from a worker let go since
+        if (!std::exchange(slot->Pending, false))
+            return; // nothing new
         if (slot->HasFrame) {
             c.Frame = std::move(slot->Frame);
             slot->Frame = QImage();

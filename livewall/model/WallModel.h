@@ -35,6 +35,7 @@ namespace livevideo {
 
 class FrameWorker;
 struct FrameSlot;
+class NewsBell;
 struct MotionNews;
 
 using SteadyTime = std::chrono::steady_clock::time_point;
@@ -248,6 +249,7 @@ private:
     void letGoAllCells();
     void sweepRetired();
     void clearPicture(int window);
+    void takeNews();
     void takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot);
     void noteLoginRefusal(const std::string& userSent);
 
@@ -270,6 +272,10 @@ private:
     std::vector<std::unique_ptr<orvane::qt::Worker>> m_retiring;
     std::shared_ptr<RecordingNames> m_recordingNames = std::make_shared<RecordingNames>();
     QTimer m_sweep;
+    // Workers ring when their slots hold news; the news is taken one display frame later, for
+    // every cell at once.
+    std::shared_ptr<NewsBell> m_bell;
+    QTimer m_newsClock;
     std::uint64_t m_framesShown = 0;
     int m_workerStarts = 0;
 

@@ -8,8 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
 #include <vector>
 
+#include "NewsBell.h"
 #include "WallModel.h"
 #include "orvane/sim/SimProcess.h"
 
@@ -232,6 +234,33 @@ INSTANTIATE_TEST_SUITE_P(Table, Paging,
                                          PagingCase{9, 9, PagingCase::Turn, 1, 16, 10},
                                          PagingCase{9, 12, PagingCase::Turn, -1, 3, 1},
                                          PagingCase{1, 1, PagingCase::Turn, 3, 4, 4}));
+
+// However many workers ring meanwhile, the UI thread is called once until it rearms the bell;
+// a ring after the rearm calls it again, so news put in after a take is never left waiting.
+TEST(NewsBell, OneCallPerTakeAndNoneMissed)
+{
+    QObject receiver;
+    int answers = 0;
+    NewsBell bell(&receiver, [&] { ++answers; });
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back([&] {
+            for (int i = 0; i < 1000; ++i)
+                bell.ring();
+        });
+    for (auto& w : workers)
+        w.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers == 1; }, kBoundMs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers, 1);
+
+    bell.ring(); // before the rearm: the call already made covers it
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers, 1);
+    bell.rearm();
+    bell.ring();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers == 2; }, kBoundMs));
+}
 
 } // namespace
 
