@@ -1,5 +1,6 @@
 #include "FrameWorker.h"
 
+#include <algorithm>
 #include <exception>
 #include <string_view>
 #include <utility>
@@ -136,6 +137,12 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
         if (end || was != detector.on())
             post([&](FrameSlot& s) { fillMotion(s, MotionFrame{0, {}, false, std::move(end)}); });
     };
+    auto due = std::chrono::steady_clock::now(); // when the present frame was due
+    // A frame that took longer than its period is followed at once, never by a burst.
+    const auto waitForNextFrame = [&] {
+        due = std::max(due + kFramePeriod, std::chrono::steady_clock::now());
+        control.pauseUntil(due);
+    };
     while (!control.stopRequested()) {
         // A recording turned off ends its file before the worker waits.
         if (recorder.follow())
@@ -153,7 +160,12 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
         control.waitUntil([this] { return shown->load() || record->wanted(); });
         if (control.stopRequested())
             break;
+        // Frames are due one period apart on a fixed schedule, so a late wake-up does not push
+        // every later frame back: the cell keeps the camera's rate. One that comes back from a
+        // wait (out of sight, after a failure) starts a new schedule rather than catch up.
         const auto cycleStart = std::chrono::steady_clock::now();
+        if (cycleStart - due > kFramePeriod)
+            due = cycleStart;
         try {
             if (!client) {
                 orvane::RequestSettings settings;
@@ -212,9 +224,7 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
                         if (watched)
                             fillMotion(s, seen);
                     });
-                const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - cycleStart);
-                if (spent < kFramePeriod)
-                    control.pause(kFramePeriod - spent);
+                waitForNextFrame();
                 continue;
             }
             // In UTC: local time is for labels, made on the UI thread, so workers never set up time zones.
@@ -235,9 +245,7 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
                 if (detector.on())
                     fillMotion(s, seen);
             });
-            const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - cycleStart);
-            if (spent < kFramePeriod)
-                control.pause(kFramePeriod - spent);
+            waitForNextFrame();
         } catch (const std::exception& e) {
             // A fresh connection next time: the old one may be half-read.
             dropClient();

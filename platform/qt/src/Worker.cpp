@@ -42,11 +42,16 @@ void WorkerControl::wake()
 
 bool WorkerControl::pause(std::chrono::milliseconds duration)
 {
+    return pauseUntil(std::chrono::steady_clock::now() + duration);
+}
+
+bool WorkerControl::pauseUntil(std::chrono::steady_clock::time_point due)
+{
     const auto start = std::chrono::steady_clock::now();
     bool stopped = false;
     {
         std::unique_lock lock(m_mutex);
-        stopped = m_wake.wait_for(lock, duration, [this] { return m_stop.load(); });
+        stopped = m_wake.wait_until(lock, due, [this] { return m_stop.load(); });
     }
     m_pausedNs += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
     return !stopped;

@@ -39,6 +39,9 @@ public:
     }
     // Sleeps for `duration` unless a stop comes first; false when stopped.
     bool pause(std::chrono::milliseconds duration);
+    // Sleeps until `due` unless a stop comes first; false when stopped. For work on a fixed
+    // schedule: a late wake-up does not push the next due time back.
+    bool pauseUntil(std::chrono::steady_clock::time_point due);
     // Waits until `ready()` holds or a stop comes; whoever makes it hold calls wake() after.
     template <class Ready>
     void waitUntil(Ready ready)
