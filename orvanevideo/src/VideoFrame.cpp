@@ -19,6 +19,8 @@ constexpr int kDecodeAgainDelayMs = 80;
 constexpr int kTickMs = 250;
 // Rates are taken over the last two seconds.
 constexpr qint64 kRateWindowMs = 2000;
+// A display frame at 60 Hz.
+constexpr qint64 kDisplayFrameMs = 16;
 } // namespace
 
 TVideoFrame::TVideoFrame(QWidget* parent) : QWidget(parent)
@@ -30,6 +32,8 @@ TVideoFrame::TVideoFrame(QWidget* parent) : QWidget(parent)
     connect(&m_decodeAgain, &QTimer::timeout, this, &TVideoFrame::DecodeAgain);
     m_tick.setInterval(kTickMs);
     connect(&m_tick, &QTimer::timeout, this, &TVideoFrame::Tick);
+    m_paintDue.setSingleShot(true);
+    connect(&m_paintDue, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     m_clock.start();
 }
 
@@ -40,7 +44,9 @@ void TVideoFrame::SetFrame(const QImage& picture, std::string& bytes)
     m_bytes.swap(bytes);
     m_decodeAgain.stop(); // the new frame was decoded for the current area already
     m_atFullSize = false;
-    m_frameTime = QDateTime::currentDateTime();
+    // Kept in UTC and made local only when shown: the local time zone is looked up again (its
+    // file read) on every conversion, which a frame must not pay for.
+    m_frameTime = QDateTime::currentDateTimeUtc();
     m_sinceFrame.start();
     m_stale = false;
     m_frameSize = QSize();
@@ -135,7 +141,13 @@ QStringList TVideoFrame::InfoLines() const
 void TVideoFrame::SetPicture(const QImage& picture)
 {
     m_picture = picture;
-    update();
+    if (m_paintDue.isActive())
+        return; // the paint already booked draws this picture
+    const qint64 since = m_sincePaint.isValid() ? m_sincePaint.elapsed() : kDisplayFrameMs;
+    if (since >= kDisplayFrameMs)
+        update();
+    else
+        m_paintDue.start(static_cast<int>(kDisplayFrameMs - since));
 }
 
 QSize TVideoFrame::DeviceSize() const
@@ -145,6 +157,7 @@ QSize TVideoFrame::DeviceSize() const
 
 void TVideoFrame::paintEvent(QPaintEvent* /*event*/)
 {
+    m_sincePaint.start();
     QPainter painter(this);
     if (m_picture.isNull()) {
         painter.fillRect(rect(), palette().window());
@@ -178,7 +191,7 @@ void TVideoFrame::paintEvent(QPaintEvent* /*event*/)
         painter.fillRect(rect(), QColor(0, 0, 0, 150));
         painter.setPen(Qt::white);
         painter.drawText(box, Qt::AlignCenter | Qt::TextWordWrap,
-                         QStringLiteral("Last frame %1").arg(QLocale().toString(m_frameTime.time(), QLocale::LongFormat)));
+                         QStringLiteral("Last frame %1").arg(QLocale().toString(m_frameTime.toLocalTime().time(), QLocale::LongFormat)));
     }
     if (!m_recordMark.isEmpty()) {
         // Bold, red and with a dot, as recorders show it: seen at a glance on any picture.

@@ -28,6 +28,8 @@ namespace orvanevideo {
 // marked "Paused · frame N" instead, undimmed. An info overlay (off until asked for) shows the
 // frame rate, the frame's size, the data rate and the age of the last frame on a dark band of its
 // own at the picture's foot, clear of the camera's text burned in at the top.
+// New pictures are painted at most once a display frame (60 Hz): a source that sends faster has
+// every frame taken (its bytes, its count) and the newest painted, as a screen shows no more.
 // UI thread only, except Area(), which any thread may read.
 class TVideoFrame final : public QWidget {
     Q_OBJECT
@@ -49,8 +51,8 @@ public:
 
     static constexpr int kStaleMs = 2000;
     bool Stale() const { return m_stale; }
-    // When the frame on show arrived (null before the first).
-    const QDateTime& FrameTime() const { return m_frameTime; }
+    // When the frame on show arrived, in local time (null before the first).
+    QDateTime FrameTime() const { return m_frameTime.toLocalTime(); }
     void SetInfoVisible(bool visible);
     bool InfoVisible() const { return m_infoVisible; }
     // The overlay's lines, as drawn.
@@ -90,7 +92,7 @@ private:
     std::unique_ptr<orvane::jpeg::FrameDecoder> m_decoder; // for decoding again; made when needed
     QTimer m_decodeAgain;
 
-    QDateTime m_frameTime;
+    QDateTime m_frameTime; // UTC
     QElapsedTimer m_sinceFrame;
     bool m_stale = false;
     bool m_infoVisible = false;
@@ -101,6 +103,8 @@ private:
     std::deque<std::pair<qint64, std::size_t>> m_recent; // arrival (ms) and size of recent frames
     QElapsedTimer m_clock;
     QTimer m_tick; // looks for staleness, and refreshes the overlay
+    QElapsedTimer m_sincePaint;
+    QTimer m_paintDue; // a new picture waits for the next display frame
 };
 
 } // namespace orvanevideo

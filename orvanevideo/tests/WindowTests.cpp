@@ -268,6 +268,45 @@ TEST(VideoFrame, EnlargedWithoutNewFramesDecodesTheKeptFrameAgain)
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame.Picture().size() == QSize(640, 480); }, kWaitMs));
 }
 
+// Frames that come faster than a screen shows them are each taken but painted at most once a
+// display frame, and the newest is always painted in the end.
+TEST(VideoFrame, FastFramesArePaintedOnceADisplayFrame)
+{
+    TVideoFrame frame;
+    frame.resize(80, 60);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QCoreApplication::processEvents();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    frame.installEventFilter(&counter);
+    const QSize device = QSize(80, 60) * frame.devicePixelRatio();
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int kFrames = 20;
+    int beforeNewest = 0;
+    for (int i = 0; i < kFrames; ++i) {
+        QImage picture(device, QImage::Format_RGB32);
+        picture.fill(qRgb(i, 0, 0));
+        std::string bytes = "frame";
+        beforeNewest = counter.paints;
+        frame.SetFrame(picture, bytes);
+        QCoreApplication::processEvents(); // as between frames from a worker
+    }
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_LE(counter.paints, 2 + elapsed / 16) << "in " << elapsed << " ms";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > beforeNewest; }, kWaitMs))
+        << "the newest frame is never painted";
+    EXPECT_EQ(qRed(frame.Picture().pixel(0, 0)), kFrames - 1);
+    frame.removeEventFilter(&counter);
+}
+
 // A live picture comes at the scale that covers the window and is stretched as it is painted:
 // the whole picture fills the window, not its top left corner.
 TEST(VideoFrame, PictureLargerThanTheWindowIsPaintedWhole)
