@@ -54,7 +54,9 @@ void TVideoFrame::SetFrame(const QImage& picture, std::string& bytes)
     m_recent.emplace_back(now, m_bytes.size());
     while (!m_recent.empty() && now - m_recent.front().first > kRateWindowMs)
         m_recent.pop_front();
-    if (!picture.isNull())
+    // Kept running rather than started again for each frame (a timer's restart is two calls
+    // into the event loop): a stale picture is still marked within a tick of its 2 s.
+    if (!picture.isNull() && !m_tick.isActive())
         m_tick.start();
     SetPicture(picture);
 }
