@@ -225,8 +225,11 @@ void WallModel::takeNews()
 {
     m_bell->rearm();
     for (int window = 1; window <= kWindowCount; ++window) {
-        if (const auto& worker = m_slots[index(window)].Worker)
-            takeDelivery(window, worker->slot());
+        // A copy: what a cell's news sets off (a new source list, a login) may let its worker go.
+        if (const auto& worker = m_slots[index(window)].Worker) {
+            const std::shared_ptr<FrameSlot> slot = worker->slot();
+            takeDelivery(window, slot);
+        }
     }
 }
 
