@@ -258,6 +258,7 @@ void FrameWorker::Loop::run(orvane::qt::WorkerControl& control)
                 s.Message = QString::fromUtf8(e.what());
                 s.Kind = kind;
                 s.RetryIn = wait;
+                s.AttemptStart = cycleStart;
             });
             control.pause(wait);
         }

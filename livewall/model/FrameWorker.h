@@ -32,10 +32,11 @@ struct FrameSlot {
     QDateTime FrameTime;  // when it was received (UTC), for labels and file names
     std::chrono::steady_clock::time_point Received; // the same, for ages
     bool HasFrame = false;
-    bool Failed = false;  // the last attempt failed: Message, Kind, RetryIn
+    bool Failed = false;  // the last attempt failed: Message, Kind, RetryIn, AttemptStart
     QString Message;
     Failure Kind = Failure::Transient;
     std::chrono::milliseconds RetryIn{0};
+    std::chrono::steady_clock::time_point AttemptStart; // when the failed attempt began
     bool RecordChanged = false; // Record holds a new status of the cell's recording
     RecordStatus Record;
     // The detector's verdict on the newest frame it saw (MotionChanged: these hold news), and

@@ -241,6 +241,7 @@ void WallModel::takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot)
     const Failure kindBefore = c.Kind;
     bool framed = false;
     bool failed = false;
+    bool failedEarlier = false; // in an attempt begun before the server last sent a frame
     std::optional<RecordStatus> record;
     std::optional<bool> inEvent;
     double eventPeak = 0;
@@ -256,6 +257,7 @@ void WallModel::takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot)
             c.Bytes.swap(slot->Bytes);
             c.FrameTime = slot->FrameTime;
             c.Received = slot->Received;
+            m_lastAnswer = std::max(m_lastAnswer, c.Received);
             slot->HasFrame = false;
             c.Phase = nextPhase(c.Phase, CellEvent::Frame);
             ++c.Frames;
@@ -286,6 +288,7 @@ void WallModel::takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot)
             c.RetryAt = std::chrono::steady_clock::now() + slot->RetryIn;
             slot->Failed = false;
             failed = true;
+            failedEarlier = slot->AttemptStart < m_lastAnswer;
         }
     }
     if (record)
@@ -302,8 +305,10 @@ void WallModel::takeDelivery(int window, const std::shared_ptr<FrameSlot>& slot)
         emit motionEventsChanged();
     emit cellChanged(window);
     if (failed) {
-        // Only a server out of reach is an outage; one source's trouble is its cell's alone.
-        if (c.Kind == Failure::Unreachable)
+        // Only a server out of reach is an outage; one source's trouble is its cell's alone. A
+        // cell that tried while the server was away and heard of it only after another cell
+        // had a frame again does not start the outage anew (the list would be read twice).
+        if (c.Kind == Failure::Unreachable && !failedEarlier)
             m_outage = true;
         if (c.Kind == Failure::LoginRequired && !(before == CellPhase::Failed && kindBefore == Failure::LoginRequired))
             noteLoginRefusal(own.Key.User);

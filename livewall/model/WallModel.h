@@ -288,6 +288,9 @@ private:
     bool m_catalogNeedsLogin = false; // the last read ended asking for a login
     QString m_catalogProblem;         // the last read's failure, while it is tried again
     bool m_outage = false;
+    // When a frame last came from the server: a failure to reach it in an attempt begun before
+    // then is older news, not a new outage.
+    SteadyTime m_lastAnswer{};
     QHash<QString, LoginRecord> m_logins;
     MotionEventList m_motionEvents;
     // The open event of each window in m_motionEvents, with its peak and its last frame over the
