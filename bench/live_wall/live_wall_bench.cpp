@@ -34,6 +34,7 @@
 
 #include "EventLoopLatency.h"
 #include "FetchDecodeFloor.h"
+#include "ThreadCpu.h"
 #include "orvane/com/ClassRegistry.h"
 #include "orvane/com/ErrorInfo.h"
 #include "orvane/com/LiveVideoAx.h"
@@ -118,14 +119,6 @@ private:
     QWidget* m_window = nullptr;
 };
 
-// The calling thread's own CPU time: the UI thread's share of the control's work.
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 std::uint64_t framesShown(const QWidget* window) { return window->property("framesShown").toULongLong(); }
 
 int wall(const QString& settings, double seconds, bool maximised, bool motion)
@@ -178,13 +171,13 @@ int wall(const QString& settings, double seconds, bool maximised, bool motion)
     const double latencyMs = orvane::bench::runEventLoopForWorstLatency(seconds);
     const std::uint64_t before = framesShown(window);
     const std::clock_t cpuBefore = std::clock();
-    const double uiBefore = threadCpuSeconds();
+    const double uiBefore = orvane::bench::threadCpuSeconds();
     QElapsedTimer clock;
     clock.start();
     orvane::bench::runEventLoop(seconds);
     const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const double cpu = static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
-    const double ui = threadCpuSeconds() - uiBefore;
+    const double ui = orvane::bench::threadCpuSeconds() - uiBefore;
     const std::uint64_t shown = framesShown(window) - before;
     const auto perFrame = [&](double seconds) { return shown ? seconds / static_cast<double>(shown) : 0.0; };
     std::printf("fps=%.2f latency_ms=%.2f cpu_per_frame=%.6f ui_cpu_per_frame=%.6f control=%dx%d cell=%dx%d recording=%lld motion=%d\n",

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <exception>
 #include <string>
 #include <vector>
@@ -22,19 +21,15 @@
 #include "CellFrames.h"
 #include "Judge.h"
 #include "MotionScene.h"
+#include "ThreadCpu.h"
 #include "orvane/jpeg/FrameDecoder.h"
 #include "orvane/motion/Detector.h"
 
 namespace {
 
 using orvane::bench::CellFrame;
+using orvane::bench::threadCpuSeconds;
 using orvane::sim::MotionScene;
-
-double threadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
 
 int argOr(int argc, char** argv, int index, int fallback, int least = 1) {
     return argc > index ? std::max(least, std::atoi(argv[index])) : fallback;

@@ -10,8 +10,9 @@ NewsBell::NewsBell(QObject* receiver, std::function<void()> answer) : m_receiver
 
 void NewsBell::ring()
 {
+    // The call carries the bell, not a copy of the answer (see the header for its lifetime).
     if (!m_rung.exchange(true))
-        orvane::qt::postToThreadOf(m_receiver, [answer = m_answer] { answer(); });
+        orvane::qt::postToThreadOf(m_receiver, [this] { m_answer(); });
 }
 
 void NewsBell::rearm() { m_rung.store(false); }

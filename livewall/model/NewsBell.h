@@ -12,7 +12,9 @@ namespace livevideo {
 // go (after a rearm), sixteen cells at 25 frames a second wake it once per take rather than once
 // per frame.
 //
-// `receiver` outlives every thread that rings: its owner ends them first.
+// `receiver` outlives every thread that rings (its owner ends them first). A queued call refers
+// to the bell, so the bell must not go while events are still served to `receiver` (a member of
+// the receiver goes with it; its queued calls are dropped).
 class NewsBell final {
 public:
     NewsBell(QObject* receiver, std::function<void()> answer);
